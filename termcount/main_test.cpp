@@ -1,0 +1,107 @@
+#include "process.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The two-line report that case n gives for the pair A, limit with the given term count.
+std::string report(int n, const std::string &A, const std::string &limit, int terms) {
+    return "Case " + std::to_string(n) + ": A = " + A + ", limit = " + limit +
+           ", number \nof terms = " + std::to_string(terms) + "\n";
+}
+
+TEST(Termcount, WritesTheWorkedExampleByteForByte) {
+    const unsigned char bytes[] = {0x43, 0x61, 0x73, 0x65, 0x20, 0x31, 0x3A, 0x20, 0x41, 0x20,
+                                   0x3D, 0x20, 0x33, 0x2C, 0x20, 0x6C, 0x69, 0x6D, 0x69, 0x74,
+                                   0x20, 0x3D, 0x20, 0x31, 0x30, 0x30, 0x2C, 0x20, 0x6E, 0x75,
+                                   0x6D, 0x62, 0x65, 0x72, 0x20, 0x0A, 0x6F, 0x66, 0x20, 0x74,
+                                   0x65, 0x72, 0x6D, 0x73, 0x20, 0x3D, 0x20, 0x38, 0x0A};
+    auto r = testkit::run(PROGRAM, "3 100\n");
+    EXPECT_EQ(r.out, std::string(bytes, bytes + sizeof bytes));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+struct session {
+    const char *name;
+    std::string input, output;
+};
+
+void PrintTo(const session &s, std::ostream *os) {
+    *os << s.name;
+}
+
+class Loop : public testing::TestWithParam<session> {};
+
+// Every way the loop ends is quiet: the reports so far, nothing on standard error, status 0.
+TEST_P(Loop, WritesReportsInInputOrder) {
+    auto r = testkit::run(PROGRAM, GetParam().input);
+    EXPECT_EQ(r.out, GetParam().output);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+const std::string one = report(1, "1", "10", 4), two = report(2, "3", "100", 8);
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, Loop,
+    testing::Values(session{"empty", "", ""}, session{"blank", " \n\t\n", ""},
+                    session{"two_negatives", "1 10\n3 100\n-1 -1\n5 5\n", one + two},
+                    session{"two_negatives_first", "-1 -1\n1 10\n", ""},
+                    session{"odd_count", "1 10\n3 100\n7\n", one + two},
+                    session{"no_final_line_feed", "1 10\n3 100", one + two},
+                    session{"letters_for_A", "1 10\nabc 5\n3 100\n", one},
+                    session{"letters_for_limit", "1 10\n3 x\n", one},
+                    session{"letters_after_A", "1 10\n12abc 5\n", one},
+                    session{"letters_after_limit", "1 10\n3 100abc\n4 4\n", one + two},
+                    session{"too_large", "1 10\n9223372036854775808 5\n", one},
+                    session{"too_small", "1 10\n5 -9223372036854775809\n", one},
+                    session{"sign_apart", "1 10\n- 3 100\n", one},
+                    session{"sign_alone_at_end", "1 10\n+", one}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, Loop,
+    testing::Values(session{"one_negative", "5 -1\n0 -3\n-6 3\n",
+                            report(1, "5", "-1", 1) + report(2, "0", "-3", 1) +
+                                report(3, "-6", "3", 6)},
+                    session{"as_values", "+007 0100\n-0 5\n",
+                            report(1, "7", "100", 17) + report(2, "0", "5", 1)},
+                    session{"extremes",
+                            "9223372036854775807 9223372036854775807 "
+                            "-9223372036854775808 7",
+                            report(1, "9223372036854775807", "9223372036854775807", 1) +
+                                report(2, "-9223372036854775808", "7", 64)},
+                    session{"never_ending", "0 5\n-17 0\n",
+                            report(1, "0", "5", 1) + report(2, "-17", "0", 18)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, Loop,
+    testing::Values(session{"two_pairs_a_line", "1 10 3 100\n", one + two},
+                    session{"split_pair", "1\n10\n3\n100\n", one + two},
+                    session{"tabs", "1\t10\n\t3\t\t100\n", one + two},
+                    session{"carriage_returns", "1 10\r\n3 100\r\n", one + two},
+                    session{"other_white_space", "\v1\f10 \r3\n\n100", one + two}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Termcount, NumbersCasesPastNine) {
+    std::string input, expected;
+    for (int i = 1; i <= 12; ++i) {
+        input += "3 100\n";
+        expected += report(i, "3", "100", 8);
+    }
+    auto r = testkit::run(PROGRAM, input);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Termcount, ReportsOutputThatCannotBeWritten) {
+    auto r = testkit::run(PROGRAM, "1 10\n3 100\n", std::chrono::seconds(60), "/dev/full");
+    EXPECT_EQ(r.err, "termcount: cannot write standard output\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+} // namespace
