@@ -1,0 +1,139 @@
+#include "bigfact.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+constexpr int operand_cap = 5000;    // digits of either operand
+constexpr int acc_cap = 5007;        // digits of a product while it is built
+constexpr int product_cap = 5008;    // product text and its terminator
+constexpr int result_cap = 10000;    // factorial text and its terminator
+constexpr int multiplier_cap = 5008; // multiplier text and its terminator
+constexpr int base = 10;
+constexpr int shown = 40;            // characters of a refused token named in its diagnostic
+constexpr long long saturate = 1e15; // beyond every supported number, far inside long long
+
+// Returns the digit values of text, least significant first, in d.
+void digits(const char *text, int len, short *d) {
+    for (int i = 0; i < len; ++i)
+        d[i] = static_cast<short>(static_cast<signed char>(text[len - 1 - i]) - '0');
+}
+
+// One number as read from the input, or the text that stood in its place.
+struct token {
+    long long value;      // the number, saturated beyond every supported one
+    bool number;          // an optional sign and at least one digit
+    char text[shown + 4]; // the token as typed, cut after `shown` characters
+};
+
+// Adds character c to the text of t, which holds len characters so far.
+void keep(token &t, int &len, int c) {
+    if (len < shown) t.text[len] = std::isprint(c) ? static_cast<char>(c) : '?';
+    ++len;
+}
+
+// Reads the next token as "%d" reads a number: white space skipped, an optional sign, then
+// digits up to the first other character, which stays unread. What is no number is read up
+// to the next white space, to be named. Returns false at the end of the input.
+bool next(FILE *in, token &t) {
+    int c = std::getc(in);
+    while (std::isspace(c)) c = std::getc(in);
+    if (c == EOF) return false;
+    int len = 0, ndigits = 0;
+    bool negative = c == '-';
+    t.value = 0;
+    if (c == '+' || c == '-') {
+        keep(t, len, c);
+        c = std::getc(in);
+    }
+    for (; std::isdigit(c); c = std::getc(in), ++ndigits) {
+        keep(t, len, c);
+        if (t.value < saturate) t.value = t.value * base + (c - '0');
+    }
+    t.number = ndigits > 0;
+    if (t.number) {
+        std::ungetc(c, in);
+        if (negative) t.value = -t.value;
+    } else {
+        for (; c != EOF && !std::isspace(c); c = std::getc(in)) keep(t, len, c);
+    }
+    std::strcpy(t.text + std::min(len, shown), len > shown ? "..." : "");
+    return true;
+}
+
+} // namespace
+
+char *spmul(char *a, char *b) {
+    static char product[product_cap];
+    short da[operand_cap], db[operand_cap], acc[acc_cap];
+    const int la = static_cast<int>(std::strlen(a)), lb = static_cast<int>(std::strlen(b));
+    int clear = std::max(la, lb) + 1;
+    // Outside its capacity the multiplier yields an empty text instead of running past its
+    // arrays; the factorial driver never gets there.
+    if (la > operand_cap || lb > operand_cap || clear + lb + 1 > acc_cap) {
+        product[0] = '\0';
+        return product;
+    }
+
+    short carry = 0;
+    std::fill(acc, acc + clear + 1, 0);
+    digits(a, la, da);
+    digits(b, lb, db);
+    int k = 0;
+    for (int j = 0; j < lb; ++j) {
+        const short d = db[j];
+        k = j;
+        for (int i = 0; i < la; ++i, ++k) {
+            const int v = da[i] * d + carry + acc[k];
+            carry = static_cast<short>(v / base);
+            acc[k] = static_cast<short>(v % base);
+        }
+        for (; carry != 0; ++k) {
+            const int v = acc[k] + carry;
+            carry = static_cast<short>(v / base);
+            acc[k] = static_cast<short>(v % base);
+        }
+        // Row j + 1 reaches one place further than row j; clear that place just in time.
+        acc[++clear] = 0;
+    }
+    for (int p = 0; p < k; ++p) product[p] = static_cast<char>(acc[k - 1 - p] + '0');
+    product[k] = '\0';
+    return product;
+}
+
+char *fact(int n) {
+    static char result[result_cap];
+    char multiplier[multiplier_cap];
+    std::strcpy(result, n < 2 ? "1" : "2");
+    for (int i = 3; i <= n; ++i) {
+        std::sprintf(multiplier, "%d", i);
+        std::strcpy(result, spmul(result, multiplier));
+    }
+    return result;
+}
+
+int run(FILE *in, FILE *out) {
+    int status = 0;
+    token t;
+    while (next(in, t)) {
+        if (!t.number || t.value < 0 || t.value > maxn) {
+            std::fprintf(stderr, "bigfact: \"%s\" is not a whole number from 0 to %d\n", t.text,
+                         maxn);
+            status = 1;
+            break;
+        }
+        const int n = static_cast<int>(t.value);
+        std::fprintf(out, "%d!\n%s\n", n, fact(n));
+    }
+    if (std::ferror(in)) {
+        std::fputs("bigfact: cannot read standard input\n", stderr);
+        status = 1;
+    }
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fputs("bigfact: cannot write standard output\n", stderr);
+        status = 1;
+    }
+    return status;
+}

@@ -1,0 +1,7 @@
+#include <cstdio>
+
+#include "bigfact.h"
+
+int main() {
+    return run(stdin, stdout);
+}
