@@ -1,0 +1,7 @@
+#include <cstdio>
+
+#include "wordclass.h"
+
+int main() {
+    return run(stdin, stdout);
+}

@@ -1,0 +1,110 @@
+#include "process.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct session {
+    const char *name;
+    std::string input, output;
+};
+
+void PrintTo(const session &s, std::ostream *os) {
+    *os << s.name;
+}
+
+class Supported : public testing::TestWithParam<session> {};
+
+TEST_P(Supported, WritesOneMarkPerWord) {
+    auto r = testkit::run(PROGRAM, GetParam().input);
+    EXPECT_EQ(r.out, GetParam().output);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, Supported,
+    testing::Values(session{"worked_example", "4 78 135 904 100", "+\n-\n*\n?"},
+                    session{"zero", "0\n78 135", ""}, session{"negative", "-3 78 135", ""},
+                    session{"minus_zero", "-0 78", ""}, session{"one", "1\n78\n", "+"},
+                    session{"plus_sign", "+2 1 135", "+\n-"},
+                    session{"rules", "16 1 4 5 9 35 94 135 935 934 904 9x4 409 353 100 a35 9ab",
+                            "+\n+\n+\n+\n+\n+\n-\n-\n*\n*\n*\n?\n?\n?\n-\n?"},
+                    session{"words_after_the_count", "2 1 135 904 abc", "+\n-"},
+                    session{"count_then_letters", "3abc 1 135", "?\n+\n-"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, Supported,
+    testing::Values(session{"white_space", "4\t78\n135\r\n 904 \v\f100\n", "+\n-\n*\n?"},
+                    session{"all_on_lines", "4\n78\n135\n904\n100", "+\n-\n*\n?"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Input that ends before the count is used up: the marks of the words that came.
+INSTANTIATE_TEST_SUITE_P(EndsEarly, Supported,
+                         testing::Values(session{"empty", "", ""}, session{"blank", " \n\t", ""},
+                                         session{"no_words", "3", ""},
+                                         session{"no_words_blank", "3\n \n", ""},
+                                         session{"fewer_words", "5 1 135 904\n", "+\n-\n*"},
+                                         session{"huge_count", "2147483647 904 100", "*\n?"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Words longer than the buffer are classified whole: length, first and last two characters.
+INSTANTIATE_TEST_SUITE_P(
+    LongWords, Supported,
+    testing::Values(
+        session{"exactly_1007", "2 9" + std::string(1005, 'x') + "4 1", "*\n+"},
+        session{"exactly_1007_ending_35", "1 " + std::string(1005, 'y') + "35", "-"},
+        session{"ends_past_a_piece", "2 " + std::string(1007, 'y') + "35 1", "-\n+"},
+        session{"one_past_a_piece", "2 " + std::string(1006, 'y') + "3" + "5 1", "-\n+"},
+        session{"two_full_pieces", "2 9" + std::string(2012, 'x') + "4\t1", "*\n+"},
+        session{"nine_to_four", "1 9" + std::string(5000, 'x') + "4", "*"},
+        session{"ends_in_35", "1\n" + std::string(3000, 'y') + "35\n", "-"},
+        session{"many", "3 " + std::string(4000, 'a') + " 904 " + std::string(2500, '9') + "4",
+                "?\n*\n*"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct refusal {
+    const char *name;
+    std::string input, token;
+};
+
+void PrintTo(const refusal &s, std::ostream *os) {
+    *os << s.name;
+}
+
+class BadCount : public testing::TestWithParam<refusal> {};
+
+TEST_P(BadCount, IsRefusedWithADiagnostic) {
+    auto r = testkit::run(PROGRAM, GetParam().input);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "wordclass: count \"" + GetParam().token +
+                         "\" is not a whole number from -2147483648 to 2147483647\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, BadCount,
+                         testing::Values(refusal{"letters", "abc 1 2", "abc"},
+                                         refusal{"too_large", "99999999999 1", "99999999999"},
+                                         refusal{"just_too_large", "2147483648 1", "2147483648"},
+                                         refusal{"just_too_small", "-2147483649 1", "-2147483649"},
+                                         refusal{"sign_apart", "- 3 1", "-"},
+                                         refusal{"long", std::string(50, 'z'),
+                                                 std::string(40, 'z') + "..."}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Wordclass, TakesTheSmallestCount) {
+    auto r = testkit::run(PROGRAM, "-2147483648 1");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Wordclass, ReportsOutputThatCannotBeWritten) {
+    auto r = testkit::run(PROGRAM, "2 78 135", std::chrono::seconds(60), "/dev/full");
+    EXPECT_EQ(r.err, "wordclass: cannot write standard output\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+} // namespace
