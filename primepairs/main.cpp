@@ -1,0 +1,8 @@
+#include <cstdio>
+
+#include "primepairs.h"
+
+int main() {
+    gen();
+    return run(stdin, stdout);
+}

@@ -1,0 +1,108 @@
+#include "process.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct session {
+    const char *name;
+    std::string input, output;
+};
+
+void PrintTo(const session &s, std::ostream *os) {
+    *os << s.name;
+}
+
+class Supported : public testing::TestWithParam<session> {};
+
+TEST_P(Supported, PrintsOneCountPerNumber) {
+    auto r = testkit::run(PROGRAM, GetParam().input);
+    EXPECT_EQ(r.out, GetParam().output);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Primepairs, Supported,
+    testing::Values(session{"worked_example", "4 10 11 0 99", "1\n2\n0\n"},
+                    session{"table",
+                            "1 2 3 -1 -7 4 5 6 8 10 11 22 100 1000 10000 30030 32767 32768 32770 0",
+                            "0\n0\n0\n0\n0\n1\n1\n1\n1\n2\n0\n3\n6\n28\n127\n905\n0\n244\n344\n"},
+                    session{"odd", "7 9 13 17 0", "1\n1\n1\n0\n"}, session{"just_zero", "0", ""},
+                    session{"minus_zero", "-0 4 0", ""},
+                    session{"nothing_read_after_zero", "4\n0\nabc 99999", "1\n"},
+                    session{"white_space", "4\t10\r\n\v11\f \n0", "1\n2\n0\n"},
+                    session{"repeated", "10 10 0", "2\n2\n"},
+                    session{"plus_and_leading_zeros", "+0010 0", "2\n"},
+                    session{"smallest_int", "-2147483648 0", "0\n"}, session{"empty", "", ""},
+                    session{"blank", "  \n", ""}, session{"ends_before_zero", "4 10", "1\n2\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct refusal {
+    const char *name;
+    std::string input, output, token;
+};
+
+void PrintTo(const refusal &s, std::ostream *os) {
+    *os << s.name;
+}
+
+class Unsupported : public testing::TestWithParam<refusal> {};
+
+TEST_P(Unsupported, StopsWithADiagnostic) {
+    auto r = testkit::run(PROGRAM, GetParam().input);
+    EXPECT_EQ(r.out, GetParam().output);
+    EXPECT_EQ(r.err, "primepairs: \"" + GetParam().token +
+                         "\" is not a whole number from -2147483648 to 32770\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Primepairs, Unsupported,
+                         testing::Values(refusal{"above", "4 32771 10 0", "1\n", "32771"},
+                                         refusal{"beyond_int", "2147483648 0", "", "2147483648"},
+                                         refusal{"below_int", "-2147483649 0", "", "-2147483649"},
+                                         refusal{"letters", "4 abc 0", "1\n", "abc"},
+                                         refusal{"letters_after_digits", "4 12abc 0", "1\n1\n",
+                                                 "abc"},
+                                         refusal{"sign_apart", "- 4 0", "", "-"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Counts every n from -3 to 32770 in one run against sums of two primes found by trial
+// division.
+TEST(Primepairs, CountsEveryNumberInRange) {
+    const int lo = -3, hi = 32770;
+    std::vector<int> primes;
+    for (int x = 2; x <= hi; ++x) {
+        bool prime = true;
+        for (int p : primes) {
+            if (p * p > x) break;
+            if (x % p == 0) prime = false;
+        }
+        if (prime) primes.push_back(x);
+    }
+    std::vector<int> ways(hi + 1);
+    for (size_t i = 0; i < primes.size(); ++i)
+        for (size_t j = i; j < primes.size() && primes[i] + primes[j] <= hi; ++j)
+            ++ways[primes[i] + primes[j]];
+
+    std::string input, expected;
+    for (int n = lo; n <= hi; ++n) {
+        if (n == 0) continue;
+        input += std::to_string(n) + "\n";
+        expected += std::to_string(n > 0 ? ways[n] : 0) + "\n";
+    }
+    auto r = testkit::run(PROGRAM, input + "0\n");
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(Primepairs, ReportsOutputThatCannotBeWritten) {
+    auto r = testkit::run(PROGRAM, "4 10 0", std::chrono::seconds(60), "/dev/full");
+    EXPECT_EQ(r.err, "primepairs: cannot write standard output\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+} // namespace

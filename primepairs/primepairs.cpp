@@ -1,0 +1,98 @@
+#include "primepairs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstring>
+
+int composite[table_size];
+
+namespace {
+
+constexpr int root = 181; // largest i with i * i <= sieved
+constexpr int base = 10;
+constexpr int shown = 40;            // characters of a refused token named in its diagnostic
+constexpr long long saturate = 1e15; // beyond every int, far inside long long
+
+// One number as read from the input, or the text that stood in its place.
+struct token {
+    long long value;      // the number, saturated beyond every int
+    bool number;          // an optional sign and at least one digit
+    char text[shown + 4]; // the token as typed, cut after `shown` characters
+};
+
+// Adds character c to the text of t, which holds len characters so far.
+void keep(token &t, int &len, int c) {
+    if (len < shown) t.text[len] = std::isprint(c) ? static_cast<char>(c) : '?';
+    ++len;
+}
+
+// Reads the next token as "%d" reads a number: white space skipped, an optional sign, then
+// digits up to the first other character, which stays unread. What is no number is read up
+// to the next white space, to be named. Returns false at the end of the input.
+bool next(FILE *in, token &t) {
+    int c = std::getc(in);
+    while (std::isspace(c)) c = std::getc(in);
+    if (c == EOF) return false;
+    int len = 0, ndigits = 0;
+    bool negative = c == '-';
+    t.value = 0;
+    if (c == '+' || c == '-') {
+        keep(t, len, c);
+        c = std::getc(in);
+    }
+    for (; std::isdigit(c); c = std::getc(in), ++ndigits) {
+        keep(t, len, c);
+        if (t.value < saturate) t.value = t.value * base + (c - '0');
+    }
+    t.number = ndigits > 0;
+    if (t.number) {
+        std::ungetc(c, in);
+        if (negative) t.value = -t.value;
+    } else {
+        for (; c != EOF && !std::isspace(c); c = std::getc(in)) keep(t, len, c);
+    }
+    std::strcpy(t.text + std::min(len, shown), len > shown ? "..." : "");
+    return true;
+}
+
+} // namespace
+
+void gen() {
+    composite[0] = composite[1] = 1;
+    for (int i = 2; i <= root; ++i) {
+        if (composite[i] != 0) continue;
+        for (int j = i; i * j <= sieved; ++j) composite[i * j] = 1;
+    }
+}
+
+int pairs(int n) {
+    int count = 0;
+    for (int k = n / 2; k > 1; --k)
+        if (composite[k] == 0 && composite[n - k] == 0) ++count;
+    return count;
+}
+
+int run(FILE *in, FILE *out) {
+    int status = 0;
+    token t;
+    while (next(in, t)) {
+        if (!t.number || t.value < INT_MIN || t.value > maxn) {
+            std::fprintf(stderr, "primepairs: \"%s\" is not a whole number from %d to %d\n", t.text,
+                         INT_MIN, maxn);
+            status = 1;
+            break;
+        }
+        if (t.value == 0) break;
+        std::fprintf(out, "%d\n", pairs(static_cast<int>(t.value)));
+    }
+    if (std::ferror(in)) {
+        std::fputs("primepairs: cannot read standard input\n", stderr);
+        status = 1;
+    }
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        std::fputs("primepairs: cannot write standard output\n", stderr);
+        status = 1;
+    }
+    return status;
+}
