@@ -119,6 +119,7 @@ int run(FILE *in, FILE *out) {
     token t;
     while (next(in, t)) {
         if (!t.number || t.value < 0 || t.value > maxn) {
+            std::fflush(out); // the answers so far come out before the diagnostic
             std::fprintf(stderr, "bigfact: \"%s\" is not a whole number from 0 to %d\n", t.text,
                          maxn);
             status = 1;

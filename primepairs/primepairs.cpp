@@ -78,6 +78,7 @@ int run(FILE *in, FILE *out) {
     token t;
     while (next(in, t)) {
         if (!t.number || t.value < INT_MIN || t.value > maxn) {
+            std::fflush(out); // the answers so far come out before the diagnostic
             std::fprintf(stderr, "primepairs: \"%s\" is not a whole number from %d to %d\n", t.text,
                          INT_MIN, maxn);
             status = 1;
