@@ -66,6 +66,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "?\n*\n*"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A NUL byte hides the rest of its piece from the word's length and last characters, but
+// the word still ends only at white space. A word of NUL bytes once read before its buffer.
+INSTANTIATE_TEST_SUITE_P(
+    NulBytes, Supported,
+    testing::Values(session{"leading", std::string("3 \0\0ab 1\0x 135", 15), "+\n+\n-"},
+                    session{"after_a_full_piece",
+                            "2 " + std::string(1005, 'y') + "35" + std::string(1, '\0') +
+                                std::string(1000, 'z') + " 904",
+                            "-\n*"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct refusal {
     const char *name;
     std::string input, token;

@@ -24,24 +24,27 @@ struct word {
 };
 
 // Reads the next word, however long, in pieces that fit the buffer; returns false at the end
-// of the input.
+// of the input. A piece adds the characters that strlen sees in it, so a NUL byte hides the
+// rest of its piece, but the word is still read up to the next white space.
 bool read(FILE *in, word &w) {
     char buf[piece + 1];
-    if (std::fscanf(in, FORMAT(PIECE), buf) != 1) return false;
-    int n = static_cast<int>(std::strlen(buf));
-    w = {n, buf[0], n > 1 ? buf[n - 2] : '\0', buf[n - 1]};
-    // A full piece may be followed by more of the same word.
-    while (n == piece) {
-        int c = std::getc(in);
-        if (c == EOF || std::isspace(c)) break;
-        std::ungetc(c, in);
-        if (std::fscanf(in, FORMAT(PIECE), buf) != 1) break;
-        n = static_cast<int>(std::strlen(buf));
+    w = {0, '\0', '\0', '\0'};
+    for (bool first = true;; first = false) {
+        buf[piece] = '.'; // the read puts a terminator here only when the piece fills buf
+        if (std::fscanf(in, FORMAT(PIECE), buf) != 1) return !first;
+        const int n = static_cast<int>(std::strlen(buf));
+        if (first) w.first = buf[0];
+        if (n > 0) {
+            w.before_last = n > 1 ? buf[n - 2] : w.last;
+            w.last = buf[n - 1];
+        }
         w.len += n;
-        w.before_last = n > 1 ? buf[n - 2] : w.last;
-        w.last = buf[n - 1];
+        if (buf[piece] != '\0') return true;
+        // A full piece may be followed by more of the same word.
+        const int c = std::getc(in);
+        if (c == EOF || std::isspace(c)) return true;
+        std::ungetc(c, in);
     }
-    return true;
 }
 
 // The count as read from the input, or the text that stood in its place.
