@@ -1,0 +1,18 @@
+// Drives termcount's input loop with arbitrary bytes.
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "termcount.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
+    std::istringstream in(std::string(reinterpret_cast<const char *>(data), size));
+    std::ostringstream out;
+    if (run(in, out) != 0) std::abort();
+    // Every report is two lines.
+    std::string text = out.str();
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    if (lines % 2 != 0 || (!text.empty() && text.back() != '\n')) std::abort();
+    return 0;
+}
