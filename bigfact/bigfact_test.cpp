@@ -7,9 +7,10 @@
 
 namespace {
 
-// Returns the product text of a and b as a string.
-std::string mul(std::string a, std::string b) {
-    return spmul(a.data(), b.data());
+// Returns the product text of a and b; spmul takes mutable texts, so it gets copies.
+std::string mul(const std::string &a, const std::string &b) {
+    std::string x = a, y = b;
+    return spmul(x.data(), y.data());
 }
 
 struct product {

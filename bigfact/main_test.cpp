@@ -1,3 +1,4 @@
+#include "noise.h"
 #include "process.h"
 
 #include <string>
@@ -57,8 +58,8 @@ TEST_P(Supported, PrintsEachFactorial) {
     EXPECT_EQ(r.status, 0);
 }
 
-const std::string small = "0!\n1\n1!\n1\n2!\n2\n3!\n6\n10!\n3628800\n20!\n2432902008176640000\n"
-                          "25!\n15511210043330985984000000\n";
+constexpr char small[] = "0!\n1\n1!\n1\n2!\n2\n3!\n6\n10!\n3628800\n20!\n2432902008176640000\n"
+                         "25!\n15511210043330985984000000\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Bigfact, Supported,
@@ -90,7 +91,7 @@ TEST_P(Unsupported, StopsWithADiagnostic) {
     EXPECT_EQ(r.status, 1);
 }
 
-const std::string six = "3!\n6\n";
+constexpr char six[] = "3!\n6\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Bigfact, Unsupported,
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                     refusal{"beyond_int", "2147483648", "", "2147483648"},
                     refusal{"beyond_long", "3 99999999999999999999 3", six, "99999999999999999999"},
                     refusal{"letters", "3 abc 4", six, "abc"},
-                    refusal{"letters_after_digits", "3 4abc", six + "4!\n24\n", "abc"},
+                    refusal{"letters_after_digits", "3 4abc", std::string(six) + "4!\n24\n", "abc"},
                     refusal{"sign_apart", "3 - 5", six, "-"},
                     refusal{"sign_alone", "3 +", six, "+"}, refusal{"signs", "+-5", "", "+-5"},
                     refusal{"control", "\x01\x7f", "", "??"},
@@ -110,6 +111,19 @@ TEST(Bigfact, ReportsOutputThatCannotBeWritten) {
     auto r = testkit::run(PROGRAM, "1776\n", std::chrono::seconds(60), "/dev/full");
     EXPECT_EQ(r.err, "bigfact: cannot write standard output\n");
     EXPECT_EQ(r.status, 1);
+}
+
+// Whatever the input, the run ends by itself, with a refusal at most.
+TEST(Bigfact, EndsOnRandomInput) {
+    std::mt19937 rng(20261223);
+    for (int i = 0; i < 200; ++i) {
+        const std::string input = testkit::noise(rng, 300);
+        auto r = testkit::run(PROGRAM, input, std::chrono::seconds(30));
+        ASSERT_FALSE(r.timedout) << testing::PrintToString(input);
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+        EXPECT_TRUE(testkit::quiet_or_one_line(r.err, "bigfact")) << r.err;
+        EXPECT_EQ(r.err.empty(), r.status == 0);
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Drives termcount's input loop with arbitrary bytes.
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -11,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
     if (run(in, out) != 0) std::abort();
     // Every report is two lines.
     std::string text = out.str();
-    size_t lines = 0;
-    for (char c : text) lines += c == '\n';
+    const auto lines = std::count(text.begin(), text.end(), '\n');
     if (lines % 2 != 0 || (!text.empty() && text.back() != '\n')) std::abort();
     return 0;
 }

@@ -1,3 +1,4 @@
+#include "noise.h"
 #include "process.h"
 
 #include <string>
@@ -103,6 +104,19 @@ TEST(Primepairs, ReportsOutputThatCannotBeWritten) {
     auto r = testkit::run(PROGRAM, "4 10 0", std::chrono::seconds(60), "/dev/full");
     EXPECT_EQ(r.err, "primepairs: cannot write standard output\n");
     EXPECT_EQ(r.status, 1);
+}
+
+// Whatever the input, the run ends by itself, with a refusal at most.
+TEST(Primepairs, EndsOnRandomInput) {
+    std::mt19937 rng(20261223);
+    for (int i = 0; i < 200; ++i) {
+        const std::string input = testkit::noise(rng, 32770);
+        auto r = testkit::run(PROGRAM, input, std::chrono::seconds(30));
+        ASSERT_FALSE(r.timedout) << testing::PrintToString(input);
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+        EXPECT_TRUE(testkit::quiet_or_one_line(r.err, "primepairs")) << r.err;
+        EXPECT_EQ(r.err.empty(), r.status == 0);
+    }
 }
 
 } // namespace

@@ -62,7 +62,11 @@ void gen() {
     composite[0] = composite[1] = 1;
     for (int i = 2; i <= root; ++i) {
         if (composite[i] != 0) continue;
-        for (int j = i; i * j <= sieved; ++j) composite[i * j] = 1;
+        for (int j = i;; ++j) {
+            const int product = i * j;
+            if (product > sieved) break;
+            composite[product] = 1;
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "noise.h"
 #include "process.h"
 
 #include <string>
@@ -43,19 +44,20 @@ TEST_P(Loop, WritesReportsInInputOrder) {
     EXPECT_EQ(r.status, 0);
 }
 
-const std::string one = report(1, "1", "10", 4), two = report(2, "3", "100", 8);
+constexpr char one[] = "Case 1: A = 1, limit = 10, number \nof terms = 4\n";
+constexpr char two[] = "Case 2: A = 3, limit = 100, number \nof terms = 8\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, Loop,
     testing::Values(session{"empty", "", ""}, session{"blank", " \n\t\n", ""},
-                    session{"two_negatives", "1 10\n3 100\n-1 -1\n5 5\n", one + two},
+                    session{"two_negatives", "1 10\n3 100\n-1 -1\n5 5\n", std::string(one) + two},
                     session{"two_negatives_first", "-1 -1\n1 10\n", ""},
-                    session{"odd_count", "1 10\n3 100\n7\n", one + two},
-                    session{"no_final_line_feed", "1 10\n3 100", one + two},
+                    session{"odd_count", "1 10\n3 100\n7\n", std::string(one) + two},
+                    session{"no_final_line_feed", "1 10\n3 100", std::string(one) + two},
                     session{"letters_for_A", "1 10\nabc 5\n3 100\n", one},
                     session{"letters_for_limit", "1 10\n3 x\n", one},
                     session{"letters_after_A", "1 10\n12abc 5\n", one},
-                    session{"letters_after_limit", "1 10\n3 100abc\n4 4\n", one + two},
+                    session{"letters_after_limit", "1 10\n3 100abc\n4 4\n", std::string(one) + two},
                     session{"too_large", "1 10\n9223372036854775808 5\n", one},
                     session{"too_small", "1 10\n5 -9223372036854775809\n", one},
                     session{"sign_apart", "1 10\n- 3 100\n", one},
@@ -80,11 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, Loop,
-    testing::Values(session{"two_pairs_a_line", "1 10 3 100\n", one + two},
-                    session{"split_pair", "1\n10\n3\n100\n", one + two},
-                    session{"tabs", "1\t10\n\t3\t\t100\n", one + two},
-                    session{"carriage_returns", "1 10\r\n3 100\r\n", one + two},
-                    session{"other_white_space", "\v1\f10 \r3\n\n100", one + two}),
+    testing::Values(session{"two_pairs_a_line", "1 10 3 100\n", std::string(one) + two},
+                    session{"split_pair", "1\n10\n3\n100\n", std::string(one) + two},
+                    session{"tabs", "1\t10\n\t3\t\t100\n", std::string(one) + two},
+                    session{"carriage_returns", "1 10\r\n3 100\r\n", std::string(one) + two},
+                    session{"other_white_space", "\v1\f10 \r3\n\n100", std::string(one) + two}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Termcount, NumbersCasesPastNine) {
@@ -102,6 +104,18 @@ TEST(Termcount, ReportsOutputThatCannotBeWritten) {
     auto r = testkit::run(PROGRAM, "1 10\n3 100\n", std::chrono::seconds(60), "/dev/full");
     EXPECT_EQ(r.err, "termcount: cannot write standard output\n");
     EXPECT_EQ(r.status, 1);
+}
+
+// Whatever the input, the run ends by itself, with a refusal at most.
+TEST(Termcount, EndsOnRandomInput) {
+    std::mt19937 rng(20261223);
+    for (int i = 0; i < 200; ++i) {
+        const std::string input = testkit::noise(rng, 100000);
+        auto r = testkit::run(PROGRAM, input, std::chrono::seconds(30));
+        ASSERT_FALSE(r.timedout) << testing::PrintToString(input);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+    }
 }
 
 } // namespace

@@ -44,8 +44,8 @@ outcome run(const std::string &program, const std::string &input, std::chrono::m
 
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) fail("pipe");
-    int outfd = out[1];
-    if (outpath != nullptr && (outfd = open(outpath, O_WRONLY)) < 0) fail(outpath);
+    const int outfd = outpath != nullptr ? open(outpath, O_WRONLY) : out[1];
+    if (outfd < 0) fail(outpath);
     pid_t pid = start(program, in[0], outfd, err[1]);
     close(in[0]);
     close(out[1]);
@@ -91,7 +91,7 @@ outcome run(const std::string &program, const std::string &input, std::chrono::m
             }
         }
     }
-    for (auto &fd : fds)
+    for (const auto &fd : fds)
         if (fd.fd >= 0) close(fd.fd);
 
     int status = 0;

@@ -1,3 +1,4 @@
+#include "noise.h"
 #include "process.h"
 
 #include <string>
@@ -5,6 +6,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using namespace std::string_literals;
 
 struct session {
     const char *name;
@@ -68,14 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A NUL byte hides the rest of its piece from the word's length and last characters, but
 // the word still ends only at white space. A word of NUL bytes once read before its buffer.
-INSTANTIATE_TEST_SUITE_P(
-    NulBytes, Supported,
-    testing::Values(session{"leading", std::string("3 \0\0ab 1\0x 135", 15), "+\n+\n-"},
-                    session{"after_a_full_piece",
-                            "2 " + std::string(1005, 'y') + "35" + std::string(1, '\0') +
-                                std::string(1000, 'z') + " 904",
-                            "-\n*"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(NulBytes, Supported,
+                         testing::Values(session{"leading", "3 \0\0ab 1\0x 135"s, "+\n+\n-"},
+                                         session{"after_a_full_piece",
+                                                 "2 " + std::string(1005, 'y') + "35" +
+                                                     std::string(1, '\0') + std::string(1000, 'z') +
+                                                     " 904",
+                                                 "-\n*"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct refusal {
     const char *name;
@@ -116,6 +119,19 @@ TEST(Wordclass, ReportsOutputThatCannotBeWritten) {
     auto r = testkit::run(PROGRAM, "2 78 135", std::chrono::seconds(60), "/dev/full");
     EXPECT_EQ(r.err, "wordclass: cannot write standard output\n");
     EXPECT_EQ(r.status, 1);
+}
+
+// Whatever the input, the run ends by itself, with a refusal at most.
+TEST(Wordclass, EndsOnRandomInput) {
+    std::mt19937 rng(20261223);
+    for (int i = 0; i < 200; ++i) {
+        const std::string input = testkit::noise(rng, 50);
+        auto r = testkit::run(PROGRAM, input, std::chrono::seconds(30));
+        ASSERT_FALSE(r.timedout) << testing::PrintToString(input);
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+        EXPECT_TRUE(testkit::quiet_or_one_line(r.err, "wordclass")) << r.err;
+        EXPECT_EQ(r.err.empty(), r.status == 0);
+    }
 }
 
 } // namespace
