@@ -44,8 +44,8 @@ outcome run(const std::string &program, const std::string &input, std::chrono::m
 
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) fail("pipe");
-    const int outfd = outpath != nullptr ? open(outpath, O_WRONLY) : out[1];
-    if (outfd < 0) fail(outpath);
+    const int outfd = outpath == nullptr ? out[1] : open(outpath, O_WRONLY);
+    if (outfd < 0) fail(outpath == nullptr ? "pipe" : outpath);
     pid_t pid = start(program, in[0], outfd, err[1]);
     close(in[0]);
     close(out[1]);
