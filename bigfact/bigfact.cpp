@@ -114,14 +114,13 @@ char *fact(int n) {
     return result;
 }
 
-int run(FILE *in, FILE *out) {
+int run(FILE *in, FILE *out, FILE *err) {
     int status = 0;
     token t;
     while (next(in, t)) {
         if (!t.number || t.value < 0 || t.value > maxn) {
             std::fflush(out); // the answers so far come out before the diagnostic
-            std::fprintf(stderr, "bigfact: \"%s\" is not a whole number from 0 to %d\n", t.text,
-                         maxn);
+            std::fprintf(err, "bigfact: \"%s\" is not a whole number from 0 to %d\n", t.text, maxn);
             status = 1;
             break;
         }
@@ -129,11 +128,11 @@ int run(FILE *in, FILE *out) {
         std::fprintf(out, "%d!\n%s\n", n, fact(n));
     }
     if (std::ferror(in)) {
-        std::fputs("bigfact: cannot read standard input\n", stderr);
+        std::fputs("bigfact: cannot read standard input\n", err);
         status = 1;
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
-        std::fputs("bigfact: cannot write standard output\n", stderr);
+        std::fputs("bigfact: cannot write standard output\n", err);
         status = 1;
     }
     return status;

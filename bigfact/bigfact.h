@@ -13,5 +13,6 @@ char *spmul(char *a, char *b);
 // Returns n! as decimal text for 0 <= n <= maxn, in a buffer that the next call overwrites.
 char *fact(int n);
 
-// Prints the factorial of each number read from in; returns the exit status.
-int run(FILE *in, FILE *out);
+// Prints the factorial of each number read from in, with diagnostics to err; returns the exit
+// status.
+int run(FILE *in, FILE *out, FILE *err);

@@ -3,5 +3,5 @@
 #include "bigfact.h"
 
 int main() {
-    return run(stdin, stdout);
+    return run(stdin, stdout, stderr);
 }

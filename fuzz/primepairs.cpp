@@ -6,13 +6,14 @@
 #include "primepairs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
+    static FILE *sink = std::fopen("/dev/null", "w");
     static const bool table = (gen(), true);
     FILE *in = fmemopen(const_cast<unsigned char *>(data), size, "r");
     char *text = nullptr;
     size_t len = 0;
     FILE *out = open_memstream(&text, &len);
-    if (!table || in == nullptr || out == nullptr) std::abort();
-    int status = run(in, out);
+    if (!table || sink == nullptr || in == nullptr || out == nullptr) std::abort();
+    int status = run(in, out, sink);
     std::fclose(in);
     std::fclose(out);
     // Lines of digits, each ended by a line feed.

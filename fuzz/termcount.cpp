@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
     std::istringstream in(std::string(reinterpret_cast<const char *>(data), size));
-    std::ostringstream out;
-    if (run(in, out) != 0) std::abort();
+    std::ostringstream out, err;
+    if (run(in, out, err) != 0 || !err.str().empty()) std::abort();
     // Every report is two lines.
     std::string text = out.str();
     const auto lines = std::count(text.begin(), text.end(), '\n');

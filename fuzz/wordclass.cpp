@@ -6,12 +6,13 @@
 #include "wordclass.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
+    static FILE *sink = std::fopen("/dev/null", "w");
     FILE *in = fmemopen(const_cast<unsigned char *>(data), size, "r");
     char *text = nullptr;
     size_t len = 0;
     FILE *out = open_memstream(&text, &len);
-    if (in == nullptr || out == nullptr) std::abort();
-    int status = run(in, out);
+    if (sink == nullptr || in == nullptr || out == nullptr) std::abort();
+    int status = run(in, out, sink);
     std::fclose(in);
     std::fclose(out);
     // Marks at the even places, line feeds between them, none at the end.

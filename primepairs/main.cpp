@@ -4,5 +4,5 @@
 
 int main() {
     gen();
-    return run(stdin, stdout);
+    return run(stdin, stdout, stderr);
 }

@@ -77,13 +77,13 @@ int pairs(int n) {
     return count;
 }
 
-int run(FILE *in, FILE *out) {
+int run(FILE *in, FILE *out, FILE *err) {
     int status = 0;
     token t;
     while (next(in, t)) {
         if (!t.number || t.value < INT_MIN || t.value > maxn) {
             std::fflush(out); // the answers so far come out before the diagnostic
-            std::fprintf(stderr, "primepairs: \"%s\" is not a whole number from %d to %d\n", t.text,
+            std::fprintf(err, "primepairs: \"%s\" is not a whole number from %d to %d\n", t.text,
                          INT_MIN, maxn);
             status = 1;
             break;
@@ -92,11 +92,11 @@ int run(FILE *in, FILE *out) {
         std::fprintf(out, "%d\n", pairs(static_cast<int>(t.value)));
     }
     if (std::ferror(in)) {
-        std::fputs("primepairs: cannot read standard input\n", stderr);
+        std::fputs("primepairs: cannot read standard input\n", err);
         status = 1;
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
-        std::fputs("primepairs: cannot write standard output\n", stderr);
+        std::fputs("primepairs: cannot write standard output\n", err);
         status = 1;
     }
     return status;

@@ -15,5 +15,6 @@ void gen();
 // Returns how many pairs of primes p <= q have p + q = n, for n <= maxn.
 int pairs(int n);
 
-// Prints the pair count of each number read from in until a 0; returns the exit status.
-int run(FILE *in, FILE *out);
+// Prints the pair count of each number read from in until a 0, with diagnostics to err;
+// returns the exit status.
+int run(FILE *in, FILE *out, FILE *err);

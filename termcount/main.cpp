@@ -4,5 +4,5 @@
 
 int main() {
     std::ios::sync_with_stdio(false);
-    return run(std::cin, std::cout);
+    return run(std::cin, std::cout, std::cerr);
 }

@@ -1,7 +1,8 @@
 #include "termcount.h"
 
 #include <climits>
-#include <iostream>
+#include <istream>
+#include <ostream>
 
 namespace {
 
@@ -76,7 +77,7 @@ long long alg(long long A, long long limit) {
     }
 }
 
-int run(std::istream &in, std::ostream &out) {
+int run(std::istream &in, std::ostream &out, std::ostream &err) {
     long long cases = 0, A = 0, limit = 0;
     while (in >> A >> limit && !(A < 0 && limit < 0)) {
         ++cases;
@@ -85,7 +86,7 @@ int run(std::istream &in, std::ostream &out) {
             << ", number \nof terms = " << terms << std::endl;
     }
     if (!out) {
-        std::cerr << "termcount: cannot write standard output\n";
+        err << "termcount: cannot write standard output\n";
         return 1;
     }
     return 0;

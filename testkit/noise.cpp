@@ -39,7 +39,7 @@ const char *const edges[] = {"0",
 std::string draw(std::mt19937 &rng, const std::string &chars, size_t n) {
     std::uniform_int_distribution<size_t> pick(0, chars.size() - 1);
     std::string s(n, ' ');
-    for (char &c : s) c = chars[pick(rng)];
+    std::generate(s.begin(), s.end(), [&] { return chars[pick(rng)]; });
     return s;
 }
 
@@ -65,7 +65,7 @@ std::string token(std::mt19937 &rng, int big) {
         return draw(rng, roll(0, 1) ? "9354" : "ab35", static_cast<size_t>(roll(1000, 6000)));
     case 8: {
         std::string bytes(static_cast<size_t>(roll(1, 20)), '\0');
-        for (char &c : bytes) c = static_cast<char>(roll(0, 255));
+        std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<char>(roll(0, 255)); });
         return bytes;
     }
     default:

@@ -98,12 +98,12 @@ char mark(long long len, char first, char before_last, char last) {
     return '?';
 }
 
-int run(FILE *in, FILE *out) {
+int run(FILE *in, FILE *out, FILE *err) {
     int status = 0;
     token t;
     if (next(in, t)) {
         if (!t.number || t.value < INT_MIN || t.value > INT_MAX) {
-            std::fprintf(stderr, "wordclass: count \"%s\" is not a whole number from %d to %d\n",
+            std::fprintf(err, "wordclass: count \"%s\" is not a whole number from %d to %d\n",
                          t.text, INT_MIN, INT_MAX);
             status = 1;
         } else {
@@ -118,11 +118,11 @@ int run(FILE *in, FILE *out) {
         }
     }
     if (std::ferror(in)) {
-        std::fputs("wordclass: cannot read standard input\n", stderr);
+        std::fputs("wordclass: cannot read standard input\n", err);
         status = 1;
     }
     if (std::fflush(out) != 0 || std::ferror(out)) {
-        std::fputs("wordclass: cannot write standard output\n", stderr);
+        std::fputs("wordclass: cannot write standard output\n", err);
         status = 1;
     }
     return status;
