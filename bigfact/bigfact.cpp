@@ -11,7 +11,7 @@ constexpr int acc_cap = 5007;        // digits of a product while it is built
 constexpr int product_cap = 5008;    // product text and its terminator
 constexpr int result_cap = 10000;    // factorial text and its terminator
 constexpr int multiplier_cap = 5008; // multiplier text and its terminator
-constexpr int base = 10;
+constexpr unsigned base = 10;
 constexpr int shown = 40;            // characters of a refused token named in its diagnostic
 constexpr long long saturate = 1e15; // beyond every supported number, far inside long long
 
@@ -77,22 +77,26 @@ char *spmul(char *a, char *b) {
         return product;
     }
 
-    short carry = 0;
     std::fill(acc, acc + clear + 1, 0);
     digits(a, la, da);
     digits(b, lb, db);
     int k = 0;
     for (int j = 0; j < lb; ++j) {
-        const short d = db[j];
-        k = j;
-        for (int i = 0; i < la; ++i, ++k) {
-            const int v = da[i] * d + carry + acc[k];
-            carry = static_cast<short>(v / base);
-            acc[k] = static_cast<short>(v % base);
+        // Digit steps run on unsigned values: with digit operands every value lies in 0 to
+        // 99, and unsigned division by 10 needs no sign correction.
+        const unsigned d = static_cast<unsigned short>(db[j]);
+        unsigned carry = 0;
+        short *row = acc + j;
+        for (int i = 0; i < la; ++i) {
+            const unsigned v = da[i] * d + carry + static_cast<unsigned short>(row[i]);
+            carry = v / base;
+            row[i] = static_cast<short>(v % base);
         }
-        for (; carry != 0; ++k) {
-            const int v = acc[k] + carry;
-            carry = static_cast<short>(v / base);
+        // With digit operands this runs at most once; the bound keeps operands of other
+        // characters from carrying past the accumulator.
+        for (k = j + la; carry != 0 && k < acc_cap; ++k) {
+            const unsigned v = static_cast<unsigned short>(acc[k]) + carry;
+            carry = v / base;
             acc[k] = static_cast<short>(v % base);
         }
         // Row j + 1 reaches one place further than row j; clear that place just in time.

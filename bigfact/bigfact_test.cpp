@@ -56,6 +56,12 @@ TEST(SpmulCapacity, RefusesOperandsBeyondItsArrays) {
     EXPECT_EQ(mul(std::string(2503, '9'), std::string(2503, '9')), "");
 }
 
+// Operands of other characters give no meaningful product, but stay inside the buffers.
+TEST(SpmulOperands, OfOtherCharactersStayInsideTheBuffers) {
+    EXPECT_LE(mul(std::string(5000, '-'), "~~~~~").size(), 5007u);
+    EXPECT_LE(mul(std::string(5000, '~'), "-----").size(), 5007u);
+}
+
 TEST(SpmulOperands, MayBeOverwrittenByTheProduct) {
     char result[16] = "12345";
     char six[] = "6";

@@ -1,5 +1,7 @@
 #include "termcount.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <istream>
 #include <ostream>
@@ -14,11 +16,21 @@ __extension__ using uwide = unsigned __int128;
 constexpr wide wide_max = static_cast<wide>(~static_cast<uwide>(0) >> 1);
 constexpr wide wide_min = -wide_max - 1;
 
-// Largest odd term whose successor 3t + 1 still fits in a long long.
-constexpr long long max_odd = (LLONG_MAX - 1) / 3;
-
 // Smallest odd term whose successor 3t + 1 still fits in the wide type.
 constexpr wide min_odd = wide_min / 3;
+
+constexpr int number_cap = 20;  // characters of the longest long long, -9223372036854775808
+constexpr int report_cap = 128; // the report's 47 characters of text and four numbers
+
+// Copies text to p; returns the end of the copy.
+template <size_t N> char *put(char *p, const char (&text)[N]) {
+    return std::copy(text, text + N - 1, p);
+}
+
+// Writes v to p as stream insertion writes a long long by default; returns the end.
+char *put(char *p, long long v) {
+    return std::to_chars(p, p + number_cap, v).ptr;
+}
 
 // Returns the term after t.
 wide next(wide t) {
@@ -62,16 +74,19 @@ long long cycle(long long A, long long limit) {
 
 long long alg(long long A, long long limit) {
     if (A <= 0) return cycle(A, limit);
-    // A positive walk stays positive and is known to reach 1 from every 64-bit start.
+    // A positive walk stays positive and is known to reach 1 from every 64-bit start. An odd
+    // term t goes on only when 3t + 1 <= limit, that is when t <= (limit - 1) / 3; under that
+    // bound 3t + 1 also stays inside the 64-bit range.
+    const long long odd_cap = limit > 0 ? (limit - 1) / 3 : 0;
     long long t = A, count = 1;
     for (;;) {
-        if (t % 2 == 0)
-            t /= 2;
-        else if (t > max_odd)
-            return count; // 3t + 1 passes LLONG_MAX, and so every limit
-        else
+        if (t % 2 == 0) {
+            t >>= 1; // the exact half, as t > 0
+            if (t > limit) return count;
+        } else {
+            if (t > odd_cap) return count;
             t = 3 * t + 1;
-        if (t > limit) return count;
+        }
         ++count;
         if (t == 1) return count;
     }
@@ -81,9 +96,16 @@ int run(std::istream &in, std::ostream &out, std::ostream &err) {
     long long cases = 0, A = 0, limit = 0;
     while (in >> A >> limit && !(A < 0 && limit < 0)) {
         ++cases;
-        long long terms = alg(A, limit);
-        out << "Case " << cases << ": A = " << A << ", limit = " << limit
-            << ", number \nof terms = " << terms << std::endl;
+        const long long terms = alg(A, limit);
+        // The report is built in fixed storage and handed to the stream in one piece, which
+        // costs a fraction of eight separate insertions.
+        char text[report_cap];
+        char *p = put(text, "Case ");
+        p = put(put(p, cases), ": A = ");
+        p = put(put(p, A), ", limit = ");
+        p = put(put(p, limit), ", number \nof terms = ");
+        p = put(p, terms);
+        out.write(text, p - text) << std::endl;
     }
     if (!out) {
         err << "termcount: cannot write standard output\n";
