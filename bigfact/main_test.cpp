@@ -1,4 +1,4 @@
-#include "noise.h"
+#include "cases.h"
 #include "process.h"
 
 #include <string>
@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using testkit::refusal;
+using testkit::session;
 
 // Returns the hex SHA-256 of text, as the system's sha256sum computes it.
 std::string sha256(const std::string &text) {
@@ -40,22 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
         digest{1000, "eeb0923558efedb139b345029e01d9b1d394315ce841c8b4d105aafcddf3a330"},
         digest{1776, "86767f5b4204b77506818edfe996994010850082cffa72cff37a75ee359d15a3"}));
 
-struct session {
-    const char *name;
-    std::string input, output;
-};
-
-void PrintTo(const session &s, std::ostream *os) {
-    *os << s.name;
-}
-
 class Supported : public testing::TestWithParam<session> {};
 
 TEST_P(Supported, PrintsEachFactorial) {
-    auto r = testkit::run(PROGRAM, GetParam().input);
-    EXPECT_EQ(r.out, GetParam().output);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    testkit::expect_answers(PROGRAM, GetParam().input, GetParam().output);
 }
 
 constexpr char small[] = "0!\n1\n1!\n1\n2!\n2\n3!\n6\n10!\n3628800\n20!\n2432902008176640000\n"
@@ -69,26 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
                     session{"repeated", "4 4\n4", "4!\n24\n4!\n24\n4!\n24\n"},
                     session{"labels_as_converted", "007 +5 -0", "7!\n5040\n5!\n120\n0!\n1\n"},
                     session{"many_leading_zeros", std::string(60, '0') + "3", "3!\n6\n"}),
-    [](const auto &info) { return std::string(info.param.name); });
-
-struct refusal {
-    const char *name;
-    std::string input, output, token;
-};
-
-void PrintTo(const refusal &s, std::ostream *os) {
-    *os << s.name;
-}
+    testkit::by_name);
 
 class Unsupported : public testing::TestWithParam<refusal> {};
 
 // The answers before the token stand, then one line names the token, and the status is 1.
 TEST_P(Unsupported, StopsWithADiagnostic) {
-    auto r = testkit::run(PROGRAM, GetParam().input);
-    EXPECT_EQ(r.out, GetParam().output);
-    EXPECT_EQ(r.err,
-              "bigfact: \"" + GetParam().token + "\" is not a whole number from 0 to 1776\n");
-    EXPECT_EQ(r.status, 1);
+    testkit::expect_refusal(PROGRAM, GetParam().input, GetParam().output,
+                            "bigfact: \"" + GetParam().token +
+                                "\" is not a whole number from 0 to 1776\n");
 }
 
 constexpr char six[] = "3!\n6\n";
@@ -105,25 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
                     refusal{"sign_alone", "3 +", six, "+"}, refusal{"signs", "+-5", "", "+-5"},
                     refusal{"control", "\x01\x7f", "", "??"},
                     refusal{"long", std::string(100, 'x'), "", std::string(40, 'x') + "..."}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testkit::by_name);
 
 TEST(Bigfact, ReportsOutputThatCannotBeWritten) {
-    auto r = testkit::run(PROGRAM, "1776\n", std::chrono::seconds(60), "/dev/full");
-    EXPECT_EQ(r.err, "bigfact: cannot write standard output\n");
-    EXPECT_EQ(r.status, 1);
+    testkit::expect_full_output_reported(PROGRAM, "bigfact", "1776\n");
 }
 
 // Whatever the input, the run ends by itself, with a refusal at most.
 TEST(Bigfact, EndsOnRandomInput) {
-    std::mt19937 rng(20261223);
-    for (int i = 0; i < 200; ++i) {
-        const std::string input = testkit::noise(rng, 300);
-        auto r = testkit::run(PROGRAM, input, std::chrono::seconds(30));
-        ASSERT_FALSE(r.timedout) << testing::PrintToString(input);
-        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
-        EXPECT_TRUE(testkit::quiet_or_one_line(r.err, "bigfact")) << r.err;
-        EXPECT_EQ(r.err.empty(), r.status == 0);
-    }
+    testkit::expect_ends_on_noise(PROGRAM, "bigfact", 300, true);
 }
 
 } // namespace

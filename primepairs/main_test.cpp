@@ -1,4 +1,4 @@
-#include "noise.h"
+#include "cases.h"
 #include "process.h"
 
 #include <string>
@@ -8,22 +8,13 @@
 
 namespace {
 
-struct session {
-    const char *name;
-    std::string input, output;
-};
-
-void PrintTo(const session &s, std::ostream *os) {
-    *os << s.name;
-}
+using testkit::refusal;
+using testkit::session;
 
 class Supported : public testing::TestWithParam<session> {};
 
 TEST_P(Supported, PrintsOneCountPerNumber) {
-    auto r = testkit::run(PROGRAM, GetParam().input);
-    EXPECT_EQ(r.out, GetParam().output);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    testkit::expect_answers(PROGRAM, GetParam().input, GetParam().output);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,25 +31,14 @@ INSTANTIATE_TEST_SUITE_P(
                     session{"plus_and_leading_zeros", "+0010 0", "2\n"},
                     session{"smallest_int", "-2147483648 0", "0\n"}, session{"empty", "", ""},
                     session{"blank", "  \n", ""}, session{"ends_before_zero", "4 10", "1\n2\n"}),
-    [](const auto &info) { return std::string(info.param.name); });
-
-struct refusal {
-    const char *name;
-    std::string input, output, token;
-};
-
-void PrintTo(const refusal &s, std::ostream *os) {
-    *os << s.name;
-}
+    testkit::by_name);
 
 class Unsupported : public testing::TestWithParam<refusal> {};
 
 TEST_P(Unsupported, StopsWithADiagnostic) {
-    auto r = testkit::run(PROGRAM, GetParam().input);
-    EXPECT_EQ(r.out, GetParam().output);
-    EXPECT_EQ(r.err, "primepairs: \"" + GetParam().token +
-                         "\" is not a whole number from -2147483648 to 32770\n");
-    EXPECT_EQ(r.status, 1);
+    testkit::expect_refusal(PROGRAM, GetParam().input, GetParam().output,
+                            "primepairs: \"" + GetParam().token +
+                                "\" is not a whole number from -2147483648 to 32770\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Primepairs, Unsupported,
@@ -69,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Primepairs, Unsupported,
                                          refusal{"letters_after_digits", "4 12abc 0", "1\n1\n",
                                                  "abc"},
                                          refusal{"sign_apart", "- 4 0", "", "-"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testkit::by_name);
 
 // Counts every n from -3 to 32770 in one run against sums of two primes found by trial
 // division.
@@ -95,28 +75,16 @@ TEST(Primepairs, CountsEveryNumberInRange) {
         input += std::to_string(n) + "\n";
         expected += std::to_string(n > 0 ? ways[n] : 0) + "\n";
     }
-    auto r = testkit::run(PROGRAM, input + "0\n");
-    EXPECT_EQ(r.out, expected);
-    EXPECT_EQ(r.status, 0);
+    testkit::expect_answers(PROGRAM, input + "0\n", expected);
 }
 
 TEST(Primepairs, ReportsOutputThatCannotBeWritten) {
-    auto r = testkit::run(PROGRAM, "4 10 0", std::chrono::seconds(60), "/dev/full");
-    EXPECT_EQ(r.err, "primepairs: cannot write standard output\n");
-    EXPECT_EQ(r.status, 1);
+    testkit::expect_full_output_reported(PROGRAM, "primepairs", "4 10 0");
 }
 
 // Whatever the input, the run ends by itself, with a refusal at most.
 TEST(Primepairs, EndsOnRandomInput) {
-    std::mt19937 rng(20261223);
-    for (int i = 0; i < 200; ++i) {
-        const std::string input = testkit::noise(rng, 32770);
-        auto r = testkit::run(PROGRAM, input, std::chrono::seconds(30));
-        ASSERT_FALSE(r.timedout) << testing::PrintToString(input);
-        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
-        EXPECT_TRUE(testkit::quiet_or_one_line(r.err, "primepairs")) << r.err;
-        EXPECT_EQ(r.err.empty(), r.status == 0);
-    }
+    testkit::expect_ends_on_noise(PROGRAM, "primepairs", 32770, true);
 }
 
 } // namespace

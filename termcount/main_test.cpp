@@ -1,4 +1,4 @@
-#include "noise.h"
+#include "cases.h"
 #include "process.h"
 
 #include <string>
@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using testkit::session;
 
 // The two-line report that case n gives for the pair A, limit with the given term count.
 std::string report(int n, const std::string &A, const std::string &limit, int terms) {
@@ -19,29 +21,14 @@ TEST(Termcount, WritesTheWorkedExampleByteForByte) {
                                    0x20, 0x3D, 0x20, 0x31, 0x30, 0x30, 0x2C, 0x20, 0x6E, 0x75,
                                    0x6D, 0x62, 0x65, 0x72, 0x20, 0x0A, 0x6F, 0x66, 0x20, 0x74,
                                    0x65, 0x72, 0x6D, 0x73, 0x20, 0x3D, 0x20, 0x38, 0x0A};
-    auto r = testkit::run(PROGRAM, "3 100\n");
-    EXPECT_EQ(r.out, std::string(bytes, bytes + sizeof bytes));
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
-}
-
-struct session {
-    const char *name;
-    std::string input, output;
-};
-
-void PrintTo(const session &s, std::ostream *os) {
-    *os << s.name;
+    testkit::expect_answers(PROGRAM, "3 100\n", std::string(bytes, bytes + sizeof bytes));
 }
 
 class Loop : public testing::TestWithParam<session> {};
 
 // Every way the loop ends is quiet: the reports so far, nothing on standard error, status 0.
 TEST_P(Loop, WritesReportsInInputOrder) {
-    auto r = testkit::run(PROGRAM, GetParam().input);
-    EXPECT_EQ(r.out, GetParam().output);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    testkit::expect_answers(PROGRAM, GetParam().input, GetParam().output);
 }
 
 constexpr char one[] = "Case 1: A = 1, limit = 10, number \nof terms = 4\n";
@@ -62,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                     session{"too_small", "1 10\n5 -9223372036854775809\n", one},
                     session{"sign_apart", "1 10\n- 3 100\n", one},
                     session{"sign_alone_at_end", "1 10\n+", one}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testkit::by_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, Loop,
@@ -78,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 report(2, "-9223372036854775808", "7", 64)},
                     session{"never_ending", "0 5\n-17 0\n",
                             report(1, "0", "5", 1) + report(2, "-17", "0", 18)}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testkit::by_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, Loop,
@@ -87,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     session{"tabs", "1\t10\n\t3\t\t100\n", std::string(one) + two},
                     session{"carriage_returns", "1 10\r\n3 100\r\n", std::string(one) + two},
                     session{"other_white_space", "\v1\f10 \r3\n\n100", std::string(one) + two}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testkit::by_name);
 
 TEST(Termcount, NumbersCasesPastNine) {
     std::string input, expected;
@@ -95,27 +82,16 @@ TEST(Termcount, NumbersCasesPastNine) {
         input += "3 100\n";
         expected += report(i, "3", "100", 8);
     }
-    auto r = testkit::run(PROGRAM, input);
-    EXPECT_EQ(r.out, expected);
-    EXPECT_EQ(r.status, 0);
+    testkit::expect_answers(PROGRAM, input, expected);
 }
 
 TEST(Termcount, ReportsOutputThatCannotBeWritten) {
-    auto r = testkit::run(PROGRAM, "1 10\n3 100\n", std::chrono::seconds(60), "/dev/full");
-    EXPECT_EQ(r.err, "termcount: cannot write standard output\n");
-    EXPECT_EQ(r.status, 1);
+    testkit::expect_full_output_reported(PROGRAM, "termcount", "1 10\n3 100\n");
 }
 
 // Whatever the input, the run ends by itself, with a refusal at most.
 TEST(Termcount, EndsOnRandomInput) {
-    std::mt19937 rng(20261223);
-    for (int i = 0; i < 200; ++i) {
-        const std::string input = testkit::noise(rng, 100000);
-        auto r = testkit::run(PROGRAM, input, std::chrono::seconds(30));
-        ASSERT_FALSE(r.timedout) << testing::PrintToString(input);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, "");
-    }
+    testkit::expect_ends_on_noise(PROGRAM, "termcount", 100000, false);
 }
 
 } // namespace

@@ -85,9 +85,4 @@ std::string noise(std::mt19937 &rng, int big) {
     return s;
 }
 
-bool quiet_or_one_line(const std::string &err, const std::string &name) {
-    return err.empty() || (err.rfind(name + ": ", 0) == 0 &&
-                           std::count(err.begin(), err.end(), '\n') == 1 && err.back() == '\n');
-}
-
 } // namespace testkit

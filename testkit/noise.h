@@ -11,7 +11,4 @@ namespace testkit {
 // letters, tokens thousands of characters long, and raw bytes.
 std::string noise(std::mt19937 &rng, int big);
 
-// Returns whether err is empty or one line that starts with "name: ".
-bool quiet_or_one_line(const std::string &err, const std::string &name);
-
 } // namespace testkit

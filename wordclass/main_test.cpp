@@ -1,4 +1,4 @@
-#include "noise.h"
+#include "cases.h"
 #include "process.h"
 
 #include <string>
@@ -7,43 +7,34 @@
 
 namespace {
 
+using testkit::refusal;
+using testkit::session;
+
 using namespace std::string_literals;
-
-struct session {
-    const char *name;
-    std::string input, output;
-};
-
-void PrintTo(const session &s, std::ostream *os) {
-    *os << s.name;
-}
 
 class Supported : public testing::TestWithParam<session> {};
 
 TEST_P(Supported, WritesOneMarkPerWord) {
-    auto r = testkit::run(PROGRAM, GetParam().input);
-    EXPECT_EQ(r.out, GetParam().output);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, 0);
+    testkit::expect_answers(PROGRAM, GetParam().input, GetParam().output);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, Supported,
     testing::Values(session{"worked_example", "4 78 135 904 100", "+\n-\n*\n?"},
                     session{"zero", "0\n78 135", ""}, session{"negative", "-3 78 135", ""},
-                    session{"minus_zero", "-0 78", ""}, session{"one", "1\n78\n", "+"},
-                    session{"plus_sign", "+2 1 135", "+\n-"},
+                    session{"smallest", "-2147483648 1", ""}, session{"minus_zero", "-0 78", ""},
+                    session{"one", "1\n78\n", "+"}, session{"plus_sign", "+2 1 135", "+\n-"},
                     session{"rules", "16 1 4 5 9 35 94 135 935 934 904 9x4 409 353 100 a35 9ab",
                             "+\n+\n+\n+\n+\n+\n-\n-\n*\n*\n*\n?\n?\n?\n-\n?"},
                     session{"words_after_the_count", "2 1 135 904 abc", "+\n-"},
                     session{"count_then_letters", "3abc 1 135", "?\n+\n-"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testkit::by_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, Supported,
     testing::Values(session{"white_space", "4\t78\n135\r\n 904 \v\f100\n", "+\n-\n*\n?"},
                     session{"all_on_lines", "4\n78\n135\n904\n100", "+\n-\n*\n?"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testkit::by_name);
 
 // Input that ends before the count is used up: the marks of the words that came.
 INSTANTIATE_TEST_SUITE_P(EndsEarly, Supported,
@@ -52,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(EndsEarly, Supported,
                                          session{"no_words_blank", "3\n \n", ""},
                                          session{"fewer_words", "5 1 135 904\n", "+\n-\n*"},
                                          session{"huge_count", "2147483647 904 100", "*\n?"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testkit::by_name);
 
 // Words longer than the buffer are classified whole: length, first and last two characters.
 INSTANTIATE_TEST_SUITE_P(
@@ -67,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         session{"ends_in_35", "1\n" + std::string(3000, 'y') + "35\n", "-"},
         session{"many", "3 " + std::string(4000, 'a') + " 904 " + std::string(2500, '9') + "4",
                 "?\n*\n*"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testkit::by_name);
 
 // A NUL byte hides the rest of its piece from the word's length and last characters, but
 // the word still ends only at white space. A word of NUL bytes once read before its buffer.
@@ -78,60 +69,33 @@ INSTANTIATE_TEST_SUITE_P(NulBytes, Supported,
                                                      std::string(1, '\0') + std::string(1000, 'z') +
                                                      " 904",
                                                  "-\n*"}),
-                         [](const auto &info) { return std::string(info.param.name); });
-
-struct refusal {
-    const char *name;
-    std::string input, token;
-};
-
-void PrintTo(const refusal &s, std::ostream *os) {
-    *os << s.name;
-}
+                         testkit::by_name);
 
 class BadCount : public testing::TestWithParam<refusal> {};
 
 TEST_P(BadCount, IsRefusedWithADiagnostic) {
-    auto r = testkit::run(PROGRAM, GetParam().input);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "wordclass: count \"" + GetParam().token +
-                         "\" is not a whole number from -2147483648 to 2147483647\n");
-    EXPECT_EQ(r.status, 1);
+    testkit::expect_refusal(PROGRAM, GetParam().input, "",
+                            "wordclass: count \"" + GetParam().token +
+                                "\" is not a whole number from -2147483648 to 2147483647\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, BadCount,
-                         testing::Values(refusal{"letters", "abc 1 2", "abc"},
-                                         refusal{"too_large", "99999999999 1", "99999999999"},
-                                         refusal{"just_too_large", "2147483648 1", "2147483648"},
-                                         refusal{"just_too_small", "-2147483649 1", "-2147483649"},
-                                         refusal{"sign_apart", "- 3 1", "-"},
-                                         refusal{"long", std::string(50, 'z'),
-                                                 std::string(40, 'z') + "..."}),
-                         [](const auto &info) { return std::string(info.param.name); });
-
-TEST(Wordclass, TakesTheSmallestCount) {
-    auto r = testkit::run(PROGRAM, "-2147483648 1");
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.status, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Counts, BadCount,
+    testing::Values(refusal{"letters", "abc 1 2", "", "abc"},
+                    refusal{"too_large", "99999999999 1", "", "99999999999"},
+                    refusal{"just_too_large", "2147483648 1", "", "2147483648"},
+                    refusal{"just_too_small", "-2147483649 1", "", "-2147483649"},
+                    refusal{"sign_apart", "- 3 1", "", "-"},
+                    refusal{"long", std::string(50, 'z'), "", std::string(40, 'z') + "..."}),
+    testkit::by_name);
 
 TEST(Wordclass, ReportsOutputThatCannotBeWritten) {
-    auto r = testkit::run(PROGRAM, "2 78 135", std::chrono::seconds(60), "/dev/full");
-    EXPECT_EQ(r.err, "wordclass: cannot write standard output\n");
-    EXPECT_EQ(r.status, 1);
+    testkit::expect_full_output_reported(PROGRAM, "wordclass", "2 78 135");
 }
 
 // Whatever the input, the run ends by itself, with a refusal at most.
 TEST(Wordclass, EndsOnRandomInput) {
-    std::mt19937 rng(20261223);
-    for (int i = 0; i < 200; ++i) {
-        const std::string input = testkit::noise(rng, 50);
-        auto r = testkit::run(PROGRAM, input, std::chrono::seconds(30));
-        ASSERT_FALSE(r.timedout) << testing::PrintToString(input);
-        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
-        EXPECT_TRUE(testkit::quiet_or_one_line(r.err, "wordclass")) << r.err;
-        EXPECT_EQ(r.err.empty(), r.status == 0);
-    }
+    testkit::expect_ends_on_noise(PROGRAM, "wordclass", 50, true);
 }
 
 } // namespace
