@@ -11,7 +11,7 @@ constexpr int acc_cap = 5007;        // digits of a product while it is built
 constexpr int product_cap = 5008;    // product text and its terminator
 constexpr int result_cap = 10000;    // factorial text and its terminator
 constexpr int multiplier_cap = 5008; // multiplier text and its terminator
-constexpr unsigned base = 10;
+constexpr int base = 10;
 constexpr int shown = 40;            // characters of a refused token named in its diagnostic
 constexpr long long saturate = 1e15; // beyond every supported number, far inside long long
 

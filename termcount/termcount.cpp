@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
+#include <cstddef>
 #include <istream>
 #include <ostream>
 
@@ -16,7 +16,7 @@ __extension__ using uwide = unsigned __int128;
 constexpr wide wide_max = static_cast<wide>(~static_cast<uwide>(0) >> 1);
 constexpr wide wide_min = -wide_max - 1;
 
-// Smallest odd term whose successor 3t + 1 still fits in the wide type.
+// Odd terms from this bound up have a successor 3t + 1 inside the wide type.
 constexpr wide min_odd = wide_min / 3;
 
 constexpr int number_cap = 20;  // characters of the longest long long, -9223372036854775808
