@@ -85,6 +85,17 @@ TEST(Termcount, NumbersCasesPastNine) {
     testkit::expect_answers(PROGRAM, input, expected);
 }
 
+// Each report is out before the next pair is read: the test sends pair 2 only once it has
+// report 1.
+TEST(Termcount, FlushesEachReportBeforeTheNextRead) {
+    testkit::dialogue d(PROGRAM, false);
+    d.send("1 10\n");
+    EXPECT_EQ(d.await(one), one);
+    d.send("3 100\n");
+    EXPECT_EQ(d.await(two), std::string(one) + two);
+    EXPECT_EQ(d.finish(), 0);
+}
+
 TEST(Termcount, ReportsOutputThatCannotBeWritten) {
     testkit::expect_full_output_reported(PROGRAM, "termcount", "1 10\n3 100\n");
 }

@@ -1,3 +1,5 @@
+// Runs a program as a child process with its standard streams led to pipes, files or a
+// pseudo-terminal, and collects what it writes.
 #include "process.h"
 
 #include <cerrno>
@@ -5,7 +7,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <stdexcept>
@@ -19,34 +23,50 @@ namespace {
     throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
-// Starts program with the given descriptors as its standard streams; returns its pid.
-pid_t start(const std::string &program, int in, int out, int err) {
+// Starts program with args and the given descriptors as its standard streams (-1 leaves a
+// stream closed); returns its pid.
+pid_t start(const std::string &program, const std::vector<std::string> &args, int in, int out,
+            int err) {
+    std::vector<char *> argv{const_cast<char *>(program.c_str())};
+    for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid < 0) fail("fork");
     if (pid == 0) {
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
+        const int fds[] = {in, out, err};
+        for (int fd = 0; fd < 3; ++fd)
+            if (fds[fd] >= 0) dup2(fds[fd], fd);
         for (int fd = 3; fd < 1024; ++fd) close(fd);
-        execl(program.c_str(), program.c_str(), static_cast<char *>(nullptr));
+        if (in < 0) close(0);
+        execv(program.c_str(), argv.data());
         _exit(127);
     }
     return pid;
 }
 
+// Waits for pid; returns its raw wait status.
+int reap(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) fail("waitpid");
+    return status;
+}
+
 } // namespace
 
-outcome run(const std::string &program, const std::string &input, std::chrono::milliseconds limit,
-            const char *outpath) {
+outcome run(const std::string &program, const std::string &input, const options &how) {
     // A program that stops reading early closes its end of the input pipe; the write that
     // follows must fail with EPIPE instead of killing the test.
     std::signal(SIGPIPE, SIG_IGN);
 
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) fail("pipe");
-    const int outfd = outpath == nullptr ? out[1] : open(outpath, O_WRONLY);
-    if (outfd < 0) fail(outpath == nullptr ? "pipe" : outpath);
-    pid_t pid = start(program, in[0], outfd, err[1]);
+    int infd = in[0];
+    if (how.noinput) infd = -1;
+    if (how.inpath != nullptr && (infd = open(how.inpath, O_RDONLY)) < 0) fail(how.inpath);
+    const int outfd = how.outpath == nullptr ? out[1] : open(how.outpath, O_WRONLY);
+    if (outfd < 0) fail(how.outpath);
+    pid_t pid = start(program, how.args, infd, outfd, how.merged ? outfd : err[1]);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -57,11 +77,11 @@ outcome run(const std::string &program, const std::string &input, std::chrono::m
     pollfd fds[] = {{in[1], POLLOUT, 0}, {out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     fcntl(in[1], F_SETFL, O_NONBLOCK);
     size_t sent = 0;
-    if (input.empty()) {
+    if (input.empty() || infd != in[0]) {
         close(in[1]);
         fds[0].fd = -1;
     }
-    auto deadline = std::chrono::steady_clock::now() + limit;
+    auto deadline = std::chrono::steady_clock::now() + how.limit;
     while (fds[1].fd >= 0 || fds[2].fd >= 0) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
@@ -94,11 +114,101 @@ outcome run(const std::string &program, const std::string &input, std::chrono::m
     for (const auto &fd : fds)
         if (fd.fd >= 0) close(fd.fd);
 
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR) fail("waitpid");
+    const int status = reap(pid);
     if (WIFEXITED(status) && !result.timedout) result.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status) && !result.timedout) result.signal = WTERMSIG(status);
+    // The child shared the input file's offset, so it shows how far the program read.
+    if (how.inpath != nullptr) {
+        result.consumed = lseek(infd, 0, SEEK_CUR);
+        close(infd);
+    }
     return result;
+}
+
+outcome run(const std::string &program, const std::string &input, std::chrono::milliseconds limit,
+            const char *outpath) {
+    options how;
+    how.limit = limit;
+    how.outpath = outpath;
+    return run(program, input, how);
+}
+
+dialogue::dialogue(const std::string &program, bool terminal) : terminal_(terminal) {
+    std::signal(SIGPIPE, SIG_IGN);
+    int child_in = -1, child_out = -1;
+    if (terminal) {
+        // No echo and no output processing: what the test reads is what the program wrote.
+        termios mode{};
+        cfmakeraw(&mode);
+        mode.c_lflag |= ICANON; // lines as typed, and ^D at the start of one ends the input
+        mode.c_cc[VEOF] = 4;
+        mode.c_cc[VMIN] = 1;
+        int slave = -1;
+        if (openpty(&in_, &slave, nullptr, &mode, nullptr) != 0) fail("openpty");
+        out_ = in_;
+        child_in = child_out = slave;
+    } else {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) fail("pipe");
+        in_ = in[1];
+        out_ = out[0];
+        child_in = in[0];
+        child_out = out[1];
+    }
+    pid_ = start(program, {}, child_in, child_out, child_out);
+    close(child_in);
+    if (child_out != child_in) close(child_out);
+}
+
+dialogue::~dialogue() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        reap(pid_);
+    }
+    if (in_ >= 0) close(in_);
+    if (out_ >= 0 && out_ != in_) close(out_);
+}
+
+void dialogue::send(const std::string &text) {
+    for (size_t sent = 0; sent < text.size();) {
+        ssize_t n = write(in_, text.data() + sent, text.size() - sent);
+        if (n < 0 && errno != EINTR) fail("write");
+        if (n > 0) sent += static_cast<size_t>(n);
+    }
+}
+
+const std::string &dialogue::await(const std::string &tail, std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    auto ends_with_tail = [&] {
+        return seen_.size() >= tail.size() &&
+               seen_.compare(seen_.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    while (!ends_with_tail()) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd fd{out_, POLLIN, 0};
+        if (poll(&fd, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buf[4096];
+        ssize_t n = read(out_, buf, sizeof buf);
+        if (n > 0)
+            seen_.append(buf, static_cast<size_t>(n));
+        else if (n == 0 || errno != EINTR)
+            break; // the program has gone
+    }
+    return seen_;
+}
+
+int dialogue::finish() {
+    if (terminal_) {
+        send("\x04"); // end of file, typed at the start of a line
+    } else {
+        close(in_);
+        in_ = -1;
+    }
+    const int status = reap(pid_);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace testkit

@@ -2,21 +2,64 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace testkit {
 
 // What a finished run of a program left behind.
 struct outcome {
-    std::string out;       // every byte written to standard output
-    std::string err;       // every byte written to standard error
-    int status = -1;       // exit status, or -1 when the program did not exit by itself
-    bool timedout = false; // the program was killed for running past its time bound
+    std::string out;         // every byte written to standard output
+    std::string err;         // every byte written to standard error
+    int status = -1;         // exit status, or -1 when the program did not exit by itself
+    int signal = 0;          // the signal that ended the program, or 0
+    bool timedout = false;   // the program was killed for running past its time bound
+    long long consumed = -1; // bytes of the input file read, when standard input is one
 };
+
+// How a program is started: its arguments and where its standard streams lead.
+struct options {
+    std::vector<std::string> args; // arguments after the program's name
+    const char *inpath = nullptr;  // standard input from this file instead of the input text
+    bool noinput = false;          // standard input closed
+    const char *outpath = nullptr; // standard output to this file instead of a pipe
+    bool merged = false;           // standard error on the pipe of standard output
+    std::chrono::milliseconds limit = std::chrono::seconds(60);
+};
+
+// Runs program with input on its standard input and collects its output, killing it once the
+// time limit has passed.
+outcome run(const std::string &program, const std::string &input, const options &how);
 
 // Runs program with input on its standard input and collects its output, killing it once
 // limit has passed. With outpath, standard output goes to that file instead of a pipe.
 outcome run(const std::string &program, const std::string &input,
             std::chrono::milliseconds limit = std::chrono::seconds(60),
             const char *outpath = nullptr);
+
+// A running program that the test talks to in turn: it writes a piece of input, then waits
+// for the answer before it writes the next. On a terminal, standard input and output are a
+// pseudo-terminal that echoes nothing and translates no line feeds.
+class dialogue {
+  public:
+    dialogue(const std::string &program, bool terminal);
+    dialogue(const dialogue &) = delete;
+    dialogue &operator=(const dialogue &) = delete;
+    ~dialogue();
+
+    // Writes text to the program's standard input.
+    void send(const std::string &text);
+
+    // Reads output until all of it so far ends with tail or limit has passed; returns it all.
+    const std::string &await(const std::string &tail,
+                             std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+    // Ends the input and waits for the program; returns its exit status, or -1.
+    int finish();
+
+  private:
+    int pid_ = -1, in_ = -1, out_ = -1;
+    bool terminal_;
+    std::string seen_;
+};
 
 } // namespace testkit

@@ -89,6 +89,18 @@ INSTANTIATE_TEST_SUITE_P(
                     refusal{"long", std::string(50, 'z'), "", std::string(40, 'z') + "..."}),
     testkit::by_name);
 
+// On a terminal each mark and the line feed after it show as soon as the word is typed.
+TEST(Wordclass, KeepsPaceWithATerminal) {
+    testkit::dialogue d(PROGRAM, true);
+    d.send("3\n78\n");
+    EXPECT_EQ(d.await("+\n"), "+\n");
+    d.send("135\n");
+    EXPECT_EQ(d.await("-\n"), "+\n-\n");
+    d.send("904\n");
+    EXPECT_EQ(d.await("*"), "+\n-\n*");
+    EXPECT_EQ(d.finish(), 0);
+}
+
 TEST(Wordclass, ReportsOutputThatCannotBeWritten) {
     testkit::expect_full_output_reported(PROGRAM, "wordclass", "2 78 135");
 }

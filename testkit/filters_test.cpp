@@ -1,0 +1,117 @@
+// What every program owes its caller as a filter: a usage line for arguments, and a word and a
+// status when standard input cannot be read or standard output cannot be written.
+#include "process.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A program, and an input that it answers at any length: a head, then a body repeated.
+struct filter {
+    const char *name, *path, *usage, *head, *body;
+    bool reads_on; // goes on reading to its own end after a failed write
+
+    // Returns the head and at least size bytes of repeated body.
+    std::string input(size_t size) const {
+        std::string text = head;
+        while (text.size() < size) text += body;
+        return text;
+    }
+};
+
+void PrintTo(const filter &f, std::ostream *os) {
+    *os << f.name;
+}
+
+const filter filters[] = {
+    {"termcount", TERMCOUNT, "usage: termcount < input (pairs of numbers: A limit)\n", "",
+     "27 1000000\n", true},
+    {"bigfact", BIGFACT, "usage: bigfact < input (whole numbers from 0 to 1776)\n", "", "1776\n",
+     false},
+    {"wordclass", WORDCLASS, "usage: wordclass < input (a count, then that many words)\n",
+     "2147483647", " 135", false},
+    {"primepairs", PRIMEPAIRS, "usage: primepairs < input (whole numbers, ending with 0)\n", "",
+     "30030\n", false},
+};
+
+// A file of input that the test writes and removes, so that a run can show how far it read.
+class file_input {
+  public:
+    explicit file_input(const std::string &text) {
+        char name[] = "/tmp/filters_test.XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd >= 0) close(fd);
+        path_ = name;
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    file_input(const file_input &) = delete;
+    file_input &operator=(const file_input &) = delete;
+    ~file_input() { std::remove(path_.c_str()); }
+    const char *path() const { return path_.c_str(); }
+
+  private:
+    std::string path_;
+};
+
+class Filter : public testing::TestWithParam<filter> {};
+
+// Any argument at all gets the usage line and status 2, and no input is read.
+TEST_P(Filter, RefusesArguments) {
+    const filter &f = GetParam();
+    const file_input in(f.input(100));
+    for (const auto &args : {std::vector<std::string>{"5"}, {"--help"}, {"-", ""}}) {
+        testkit::options how;
+        how.args = args;
+        how.inpath = in.path();
+        auto r = testkit::run(f.path, "", how);
+        EXPECT_EQ(r.out, "") << args[0];
+        EXPECT_EQ(r.err, f.usage) << args[0];
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.consumed, 0) << args[0];
+    }
+}
+
+// Standard input closed, or a directory: a read error is no end of the input.
+TEST_P(Filter, ReportsInputThatCannotBeRead) {
+    const filter &f = GetParam();
+    const std::string word = std::string(f.name) + ": cannot read standard input\n";
+    testkit::options closed;
+    closed.noinput = true;
+    testkit::options directory;
+    directory.inpath = "/";
+    for (const auto *how : {&closed, &directory}) {
+        auto r = testkit::run(f.path, "", *how);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, word);
+        EXPECT_EQ(r.status, 1);
+    }
+}
+
+// A full device as standard output: the program says so; all but termcount stop reading at
+// once, termcount reads on to its own end.
+TEST_P(Filter, StopsAtAFailedWrite) {
+    const filter &f = GetParam();
+    const std::string text = f.input(2 << 20);
+    const file_input in(text);
+    testkit::options how;
+    how.inpath = in.path();
+    how.outpath = "/dev/full";
+    auto r = testkit::run(f.path, "", how);
+    EXPECT_EQ(r.err, std::string(f.name) + ": cannot write standard output\n");
+    EXPECT_EQ(r.status, 1);
+    if (f.reads_on)
+        EXPECT_EQ(r.consumed, static_cast<long long>(text.size()));
+    else
+        EXPECT_LT(r.consumed, 1 << 19);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Filter, testing::ValuesIn(filters),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
