@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace testkit {
@@ -27,9 +28,10 @@ namespace {
 // stream closed); returns its pid.
 pid_t start(const std::string &program, const std::vector<std::string> &args, int in, int out,
             int err) {
-    std::vector<char *> argv{const_cast<char *>(program.c_str())};
-    for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char *> argv(args.size() + 2, nullptr);
+    argv[0] = const_cast<char *>(program.c_str());
+    std::transform(args.begin(), args.end(), argv.begin() + 1,
+                   [](const std::string &a) { return const_cast<char *>(a.c_str()); });
     pid_t pid = fork();
     if (pid < 0) fail("fork");
     if (pid == 0) {
@@ -61,11 +63,10 @@ outcome run(const std::string &program, const std::string &input, const options 
 
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) fail("pipe");
-    int infd = in[0];
-    if (how.noinput) infd = -1;
-    if (how.inpath != nullptr && (infd = open(how.inpath, O_RDONLY)) < 0) fail(how.inpath);
+    const int infd = how.inpath != nullptr ? open(how.inpath, O_RDONLY) : how.noinput ? -1 : in[0];
+    if (how.inpath != nullptr && infd < 0) fail(how.inpath);
     const int outfd = how.outpath == nullptr ? out[1] : open(how.outpath, O_WRONLY);
-    if (outfd < 0) fail(how.outpath);
+    if (outfd < 0) fail(how.outpath == nullptr ? "pipe" : how.outpath);
     pid_t pid = start(program, how.args, infd, outfd, how.merged ? outfd : err[1]);
     close(in[0]);
     close(out[1]);
@@ -163,13 +164,14 @@ dialogue::dialogue(const std::string &program, bool terminal) : terminal_(termin
 dialogue::~dialogue() {
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
-        reap(pid_);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
     }
     if (in_ >= 0) close(in_);
     if (out_ >= 0 && out_ != in_) close(out_);
 }
 
-void dialogue::send(const std::string &text) {
+// Not const: it changes what the program has been told.
+void dialogue::send(const std::string &text) { // NOLINT(readability-make-member-function-const)
     for (size_t sent = 0; sent < text.size();) {
         ssize_t n = write(in_, text.data() + sent, text.size() - sent);
         if (n < 0 && errno != EINTR) fail("write");
