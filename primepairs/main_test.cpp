@@ -1,3 +1,4 @@
+// primepairs as a process: its answers, its refusals and where its run ends.
 #include "cases.h"
 #include "process.h"
 
@@ -30,26 +31,60 @@ INSTANTIATE_TEST_SUITE_P(
                     session{"repeated", "10 10 0", "2\n2\n"},
                     session{"plus_and_leading_zeros", "+0010 0", "2\n"},
                     session{"smallest_int", "-2147483648 0", "0\n"}, session{"empty", "", ""},
-                    session{"blank", "  \n", ""}, session{"ends_before_zero", "4 10", "1\n2\n"}),
+                    session{"blank", "  \n", ""}, session{"ends_before_zero", "4 10", "1\n2\n"},
+                    session{"hex_ends_at_its_zero", "4 0x10 10", "1\n"}),
     testkit::by_name);
 
 class Unsupported : public testing::TestWithParam<refusal> {};
 
-TEST_P(Unsupported, StopsWithADiagnostic) {
-    testkit::expect_refusal(PROGRAM, GetParam().input, GetParam().output,
-                            "primepairs: \"" + GetParam().token +
-                                "\" is not a whole number from -2147483648 to 32770\n");
+// Returns n digits 1 to 9 and 0 in turn, a number far outside int.
+std::string digits(int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += static_cast<char>('0' + i % 10);
+    return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Primepairs, Unsupported,
-                         testing::Values(refusal{"above", "4 32771 10 0", "1\n", "32771"},
-                                         refusal{"beyond_int", "2147483648 0", "", "2147483648"},
-                                         refusal{"below_int", "-2147483649 0", "", "-2147483649"},
-                                         refusal{"letters", "4 abc 0", "1\n", "abc"},
-                                         refusal{"letters_after_digits", "4 12abc 0", "1\n1\n",
-                                                 "abc"},
-                                         refusal{"sign_apart", "- 4 0", "", "-"}),
-                         testkit::by_name);
+// Returns text n times over.
+std::string repeat(const std::string &text, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += text;
+    return s;
+}
+
+// Returns the diagnostic that names token.
+std::string refused(const std::string &token) {
+    return "primepairs: \"" + token + "\" is not a whole number from -2147483648 to 32770\n";
+}
+
+TEST_P(Unsupported, StopsWithADiagnostic) {
+    testkit::expect_refusal(PROGRAM, GetParam().input, GetParam().output,
+                            refused(GetParam().token));
+}
+
+// With both streams on one pipe, the diagnostic stands right after the answers before it.
+TEST_P(Unsupported, NamesTheTokenAfterTheAnswers) {
+    testkit::options merged;
+    merged.merged = true;
+    auto r = testkit::run(PROGRAM, GetParam().input, merged);
+    EXPECT_EQ(r.out, GetParam().output + refused(GetParam().token));
+    EXPECT_EQ(r.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Primepairs, Unsupported,
+    testing::Values(refusal{"above", "4 32771 10 0", "1\n", "32771"},
+                    refusal{"beyond_int", "2147483648 0", "", "2147483648"},
+                    refusal{"below_int", "-2147483649 0", "", "-2147483649"},
+                    refusal{"letters", "4 abc 0", "1\n", "abc"},
+                    refusal{"letters_after_digits", "4 12abc 0", "1\n1\n", "abc"},
+                    refusal{"sign_apart", "- 4 0", "", "-"},
+                    refusal{"exponent", "4 1e5 0", "1\n0\n", "e5"},
+                    refusal{"forty_characters", "4 -" + digits(39) + " 0", "1\n", "-" + digits(39)},
+                    refusal{"forty_one_characters", "4 " + digits(41), "1\n", digits(40) + "..."},
+                    refusal{"unprintable", "4 a\x01\xff\x7f\tb", "1\n", "a???"},
+                    refusal{"after_more_than_a_buffer", repeat("4 ", 3000) + "abc",
+                            repeat("1\n", 3000), "abc"}),
+    testkit::by_name);
 
 // Counts every n from -3 to 32770 in one run against sums of two primes found by trial
 // division.

@@ -1,3 +1,4 @@
+// The prime table and its sieve, the pair count loop, and the input loop of primepairs.
 #include "primepairs.h"
 
 #include <algorithm>
@@ -29,7 +30,8 @@ void keep(token &t, int &len, int c) {
 
 // Reads the next token as "%d" reads a number: white space skipped, an optional sign, then
 // digits up to the first other character, which stays unread. What is no number is read up
-// to the next white space, to be named. Returns false at the end of the input.
+// to the next white space, to be named. Returns false at the end of the input or at a read
+// error.
 bool next(FILE *in, token &t) {
     int c = std::getc(in);
     while (std::isspace(c)) c = std::getc(in);
@@ -53,7 +55,14 @@ bool next(FILE *in, token &t) {
         for (; c != EOF && !std::isspace(c); c = std::getc(in)) keep(t, len, c);
     }
     std::strcpy(t.text + std::min(len, shown), len > shown ? "..." : "");
-    return true;
+    // A token cut by a read error may have gone on: it is no token.
+    return std::ferror(in) == 0;
+}
+
+// Writes the line that says standard output failed; returns the exit status for it.
+int unwritable(FILE *err) {
+    std::fputs("primepairs: cannot write standard output\n", err);
+    return 1;
 }
 
 } // namespace
@@ -78,26 +87,24 @@ int pairs(int n) {
 }
 
 int run(FILE *in, FILE *out, FILE *err) {
-    int status = 0;
     token t;
     while (next(in, t)) {
         if (!t.number || t.value < INT_MIN || t.value > maxn) {
-            std::fflush(out); // the answers so far come out before the diagnostic
+            // The answers so far come out before the diagnostic, which stands right after them.
+            if (std::fflush(out) != 0) return unwritable(err);
             std::fprintf(err, "primepairs: \"%s\" is not a whole number from %d to %d\n", t.text,
                          INT_MIN, maxn);
-            status = 1;
-            break;
+            return 1;
         }
         if (t.value == 0) break;
-        std::fprintf(out, "%d\n", pairs(static_cast<int>(t.value)));
+        // A failed write ends the run at once: nothing more is read or computed.
+        if (std::fprintf(out, "%d\n", pairs(static_cast<int>(t.value))) < 0 || std::ferror(out))
+            return unwritable(err);
     }
+    if (std::fflush(out) != 0) return unwritable(err);
     if (std::ferror(in)) {
         std::fputs("primepairs: cannot read standard input\n", err);
-        status = 1;
+        return 1;
     }
-    if (std::fflush(out) != 0 || std::ferror(out)) {
-        std::fputs("primepairs: cannot write standard output\n", err);
-        status = 1;
-    }
-    return status;
+    return 0;
 }

@@ -1,3 +1,4 @@
+// The prime table of primepairs, the pair count loop that reads it, and the input loop.
 #pragma once
 
 #include <cstdio>
@@ -16,5 +17,6 @@ void gen();
 int pairs(int n);
 
 // Prints the pair count of each number read from in until a 0, with diagnostics to err;
-// returns the exit status.
+// stops at the first token it cannot answer and at the first failed write. Returns the exit
+// status.
 int run(FILE *in, FILE *out, FILE *err);

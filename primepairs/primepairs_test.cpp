@@ -1,17 +1,20 @@
+// Unit tests of primepairs: the sieve's table, and the input loop on streams that fail.
 #include "primepairs.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <string>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class Gen : public testing::Test {
+class PrimepairsGen : public testing::Test {
   protected:
     static void SetUpTestSuite() { gen(); }
 };
 
-TEST_F(Gen, MarksTheSmallestNumbers) {
+TEST_F(PrimepairsGen, MarksTheSmallestNumbers) {
     EXPECT_EQ(composite[0], 1);
     EXPECT_EQ(composite[1], 1);
     EXPECT_EQ(composite[2], 0);
@@ -19,17 +22,17 @@ TEST_F(Gen, MarksTheSmallestNumbers) {
     EXPECT_EQ(composite[4], 1);
 }
 
-TEST_F(Gen, MarksTheLastPass) {
+TEST_F(PrimepairsGen, MarksTheLastPass) {
     EXPECT_EQ(composite[181], 0);   // the last i is prime itself
     EXPECT_EQ(composite[32761], 1); // 181 * 181, marked only by the last pass
     EXPECT_EQ(composite[32749], 0); // the largest prime in the table
 }
 
-TEST_F(Gen, MarksEverythingAboveTheLargestPrime) {
+TEST_F(PrimepairsGen, MarksEverythingAboveTheLargestPrime) {
     for (int x = 32750; x <= sieved; ++x) EXPECT_EQ(composite[x], 1) << x;
 }
 
-TEST_F(Gen, FindsEveryPrime) {
+TEST_F(PrimepairsGen, FindsEveryPrime) {
     EXPECT_EQ(std::count(composite, composite + sieved + 1, 0), 3512);
     for (int x = 0; x <= sieved; ++x) {
         bool prime = x >= 2;
@@ -38,13 +41,115 @@ TEST_F(Gen, FindsEveryPrime) {
     }
 }
 
-TEST_F(Gen, LeavesTheSpareEntries) {
+TEST_F(PrimepairsGen, LeavesTheSpareEntries) {
     for (int x = sieved + 1; x < table_size; ++x) EXPECT_EQ(composite[x], 0) << x;
 }
 
-TEST_F(Gen, GivesTheSameTableTwice) {
+TEST_F(PrimepairsGen, GivesTheSameTableTwice) {
     gen();
     EXPECT_EQ(std::count(composite, composite + table_size, 0), 3512 + table_size - sieved - 1);
 }
+
+// Input for run that hands out its text, then fails with a read error or ends.
+struct source {
+    std::string text;
+    bool fails;
+    size_t given = 0; // bytes handed out so far
+};
+
+// Reads from a source: the next piece of its text, or -1 once it is used up and fails.
+ssize_t give(void *cookie, char *buf, size_t size) {
+    auto *s = static_cast<source *>(cookie);
+    if (s->given == s->text.size() && s->fails) {
+        errno = EIO;
+        return -1;
+    }
+    const size_t n = std::min(size, s->text.size() - s->given);
+    s->text.copy(buf, n, s->given);
+    s->given += n;
+    return static_cast<ssize_t>(n);
+}
+
+// Output for run: adds what it takes to a screen that both output streams share, as a pipe
+// would, or refuses every write.
+struct sink {
+    std::string *screen;
+    bool fails;
+};
+
+// Writes to a sink: all of buf, or -1 when the sink refuses.
+ssize_t take(void *cookie, const char *buf, size_t size) {
+    auto *s = static_cast<sink *>(cookie);
+    if (s->fails) {
+        errno = ENOSPC;
+        return -1;
+    }
+    s->screen->append(buf, size);
+    return static_cast<ssize_t>(size);
+}
+
+// A run on streams that fail: its input, which stream fails, and what it must leave.
+struct failing {
+    const char *name;
+    std::string input;
+    bool read_fails, write_fails;
+    std::string screen; // standard output and standard error as they come, in turn
+    size_t most;        // bytes of input that it may read at most
+};
+
+void PrintTo(const failing &f, std::ostream *os) {
+    *os << f.name;
+}
+
+constexpr const char *unreadable = "primepairs: cannot read standard input\n";
+constexpr const char *unwritable = "primepairs: cannot write standard output\n";
+
+class PrimepairsStreams : public testing::TestWithParam<failing> {
+  protected:
+    static void SetUpTestSuite() { gen(); }
+};
+
+// A failed read or write ends the run with status 1 and one line, which stands after the
+// answers that could be written; after a failed write nothing more is read.
+TEST_P(PrimepairsStreams, EndTheRunWithOneLine) {
+    const failing &f = GetParam();
+    std::string screen;
+    source src{f.input, f.read_fails};
+    sink out_sink{&screen, f.write_fails}, err_sink{&screen, false};
+    FILE *in = fopencookie(&src, "r", {give, nullptr, nullptr, nullptr});
+    FILE *out = fopencookie(&out_sink, "w", {nullptr, take, nullptr, nullptr});
+    FILE *err = fopencookie(&err_sink, "w", {nullptr, take, nullptr, nullptr});
+    ASSERT_TRUE(in != nullptr && out != nullptr && err != nullptr);
+    std::setvbuf(err, nullptr, _IONBF, 0); // as standard error is
+    const int status = run(in, out, err);
+    // What a stream still held would come out at exit, after everything else.
+    std::fclose(in);
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(screen, f.screen);
+    EXPECT_EQ(status, 1);
+    EXPECT_LE(src.given, f.most);
+}
+
+// Returns text n times over.
+std::string repeat(const std::string &text, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += text;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Primepairs, PrimepairsStreams,
+    testing::Values(failing{"read_error_after_answers", "4 10 ", true, false,
+                            std::string("1\n2\n") + unreadable, 5},
+                    failing{"read_error_inside_a_number", "4 1", true, false,
+                            std::string("1\n") + unreadable, 3},
+                    failing{"read_error_at_once", "", true, false, unreadable, 0},
+                    failing{"write_error_at_the_end", "4 0", false, true, unwritable, 3},
+                    failing{"write_error_before_a_refusal", "4 abc 10", false, true, unwritable, 8},
+                    failing{"write_error_then_read_error", "4 ", true, true, unwritable, 2},
+                    failing{"write_error_stops_reading", repeat("30030\n", 100000), false, true,
+                            unwritable, 1 << 16}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
