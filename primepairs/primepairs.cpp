@@ -2,7 +2,6 @@
 #include "primepairs.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstring>
 
@@ -12,6 +11,7 @@ namespace {
 
 constexpr int root = 181; // largest i with i * i <= sieved
 constexpr int base = 10;
+constexpr int digits = 5;            // a count is below maxn / 2: five digits at most
 constexpr int shown = 40;            // characters of a refused token named in its diagnostic
 constexpr long long saturate = 1e15; // beyond every int, far inside long long
 
@@ -22,9 +22,20 @@ struct token {
     char text[shown + 4]; // the token as typed, cut after `shown` characters
 };
 
-// Adds character c to the text of t, which holds len characters so far.
+// Returns whether c, a byte or EOF, is white space in the C locale the program runs in.
+bool space(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Returns whether c, a byte or EOF, is a decimal digit.
+bool digit(int c) {
+    return c >= '0' && c <= '9';
+}
+
+// Adds character c to the text of t, which holds len characters so far: as itself when it is
+// printable in the C locale, else as '?'.
 void keep(token &t, int &len, int c) {
-    if (len < shown) t.text[len] = std::isprint(c) ? static_cast<char>(c) : '?';
+    if (len < shown) t.text[len] = c >= ' ' && c <= '~' ? static_cast<char>(c) : '?';
     ++len;
 }
 
@@ -33,17 +44,18 @@ void keep(token &t, int &len, int c) {
 // to the next white space, to be named. Returns false at the end of the input or at a read
 // error.
 bool next(FILE *in, token &t) {
-    int c = std::getc(in);
-    while (std::isspace(c)) c = std::getc(in);
+    // One thread reads the stream, so the byte reads need not lock it.
+    int c = getc_unlocked(in);
+    while (space(c)) c = getc_unlocked(in);
     if (c == EOF) return false;
     int len = 0, ndigits = 0;
     bool negative = c == '-';
     t.value = 0;
     if (c == '+' || c == '-') {
         keep(t, len, c);
-        c = std::getc(in);
+        c = getc_unlocked(in);
     }
-    for (; std::isdigit(c); c = std::getc(in), ++ndigits) {
+    for (; digit(c); c = getc_unlocked(in), ++ndigits) {
         keep(t, len, c);
         if (t.value < saturate) t.value = t.value * base + (c - '0');
     }
@@ -52,11 +64,40 @@ bool next(FILE *in, token &t) {
         std::ungetc(c, in);
         if (negative) t.value = -t.value;
     } else {
-        for (; c != EOF && !std::isspace(c); c = std::getc(in)) keep(t, len, c);
+        for (; c != EOF && !space(c); c = getc_unlocked(in)) keep(t, len, c);
     }
     std::strcpy(t.text + std::min(len, shown), len > shown ? "..." : "");
     // A token cut by a read error may have gone on: it is no token.
     return std::ferror(in) == 0;
+}
+
+// Writes count and a line feed to out, as "%d\n" would; returns whether out took them.
+bool answer(FILE *out, int count) {
+    char line[digits + 1];
+    char *p = line + sizeof line;
+    *--p = '\n';
+    // A count is never negative: its digits come from the last.
+    do {
+        *--p = static_cast<char>('0' + count % base);
+        count /= base;
+    } while (count > 0);
+    // One thread writes the stream, so the byte writes need not lock it. A write fails here
+    // when the stream's buffer cannot be passed on.
+    for (; p < line + sizeof line; ++p)
+        if (putc_unlocked(*p, out) == EOF) return false;
+    return true;
+}
+
+// Returns the pair count of n by a scan over k from 2 to n / 2 that reads both entries for
+// every k and counts without a branch, so that the compiler turns it into vector code for
+// whatever target the function it is inlined into is built for. Entries are 0 or 1, so
+// entry k | entry n - k is 1 exactly for a k whose pair fails: the pairs are the values of k
+// less the sum of those.
+[[gnu::always_inline]] inline int scan(int n) {
+    const int half = n / 2;
+    int failed = 0;
+    for (int k = 2; k <= half; ++k) failed += composite[k] | composite[n - k];
+    return half < 2 ? 0 : half - 1 - failed;
 }
 
 // Writes the line that says standard output failed; returns the exit status for it.
@@ -79,11 +120,24 @@ void gen() {
     }
 }
 
+int pairs_base(int n) {
+    return scan(n);
+}
+
+[[gnu::target("avx2")]] int pairs_avx2(int n) {
+    return scan(n);
+}
+
+bool wide() {
+    // The features are read by a constructor of the run-time library; setting them up here
+    // gives the right answer even to a call made before that constructor has run.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
 int pairs(int n) {
-    int count = 0;
-    for (int k = n / 2; k > 1; --k)
-        if (composite[k] == 0 && composite[n - k] == 0) ++count;
-    return count;
+    static const bool avx2 = wide();
+    return avx2 ? pairs_avx2(n) : pairs_base(n);
 }
 
 int run(FILE *in, FILE *out, FILE *err) {
@@ -98,8 +152,7 @@ int run(FILE *in, FILE *out, FILE *err) {
         }
         if (t.value == 0) break;
         // A failed write ends the run at once: nothing more is read or computed.
-        if (std::fprintf(out, "%d\n", pairs(static_cast<int>(t.value))) < 0 || std::ferror(out))
-            return unwritable(err);
+        if (!answer(out, pairs(static_cast<int>(t.value)))) return unwritable(err);
     }
     if (std::fflush(out) != 0) return unwritable(err);
     if (std::ferror(in)) {

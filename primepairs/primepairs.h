@@ -13,8 +13,18 @@ extern int composite[table_size];
 // Fills the prime table by a sieve of Eratosthenes.
 void gen();
 
-// Returns how many pairs of primes p <= q have p + q = n, for n <= maxn.
+// Returns how many pairs of primes p <= q have p + q = n, for n <= maxn, by the widest of the
+// pair loops below that this machine runs.
 int pairs(int n);
+
+// Returns what pairs(n) returns, by a loop built for every x86-64 machine (SSE2).
+int pairs_base(int n);
+
+// Returns what pairs(n) returns, by a loop built for AVX2; only for a machine where wide().
+int pairs_avx2(int n);
+
+// Returns whether this machine runs AVX2 code.
+bool wide();
 
 // Prints the pair count of each number read from in until a 0, with diagnostics to err;
 // stops at the first token it cannot answer and at the first failed write. Returns the exit

@@ -1,8 +1,11 @@
-// Unit tests of primepairs: the sieve's table, and the input loop on streams that fail.
+// Unit tests of primepairs: the sieve's table, every pair loop against the plain one, and the
+// input loop on streams that fail.
 #include "primepairs.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -49,6 +52,59 @@ TEST_F(PrimepairsGen, GivesTheSameTableTwice) {
     gen();
     EXPECT_EQ(std::count(composite, composite + table_size, 0), 3512 + table_size - sieved - 1);
 }
+
+// The pair loop as the table's rule gives it: k from n / 2 down to 2, entry n - k read only
+// when entry k is 0.
+int branchy(int n) {
+    int count = 0;
+    for (int k = n / 2; k > 1; --k)
+        if (composite[k] == 0 && composite[n - k] == 0) ++count;
+    return count;
+}
+
+// One of the pair loops, and whether it needs AVX2.
+struct loop {
+    const char *name;
+    int (*count)(int);
+    bool avx2;
+};
+
+void PrintTo(const loop &l, std::ostream *os) {
+    *os << l.name;
+}
+
+class PrimepairsLoop : public testing::TestWithParam<loop> {
+  protected:
+    void SetUp() override {
+        if (GetParam().avx2 && !wide()) GTEST_SKIP() << "no AVX2 on this machine";
+        gen();
+    }
+    // Puts the sieve's table back after a test that filled it otherwise.
+    void TearDown() override {
+        std::fill(composite, composite + table_size, 0);
+        gen();
+    }
+};
+
+TEST_P(PrimepairsLoop, CountsAsThePlainLoop) {
+    for (int n = -5; n <= maxn; ++n) ASSERT_EQ(GetParam().count(n), branchy(n)) << n;
+    for (int n : {INT_MIN, INT_MIN + 1}) EXPECT_EQ(GetParam().count(n), 0) << n;
+}
+
+// On a table of random entries, where odd sums have many pairs too, every lane of a vector
+// still meets its own partner.
+TEST_P(PrimepairsLoop, CountsAsThePlainLoopOnAnyTable) {
+    std::mt19937 rng(20260101);
+    std::bernoulli_distribution set(0.5);
+    for (int x = 0; x <= sieved; ++x) composite[x] = set(rng) ? 1 : 0;
+    for (int n = -5; n <= maxn; ++n) ASSERT_EQ(GetParam().count(n), branchy(n)) << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Primepairs, PrimepairsLoop,
+                         testing::Values(loop{"base", pairs_base, false},
+                                         loop{"avx2", pairs_avx2, true},
+                                         loop{"dispatched", pairs, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Input for run that hands out its text, then fails with a read error or ends.
 struct source {
