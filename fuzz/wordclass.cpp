@@ -1,25 +1,157 @@
-// Drives wordclass's input loop with arbitrary bytes.
+// Drives wordclass's input loop with arbitrary bytes and checks every byte it writes, and its
+// status, against a plain model of the rules: once with room for all of its output, once with
+// an output that fails after a few bytes.
+#include <sys/mman.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 #include "wordclass.h"
 
+namespace {
+
+// What a run should leave: standard output, standard error, exit status.
+struct outcome {
+    std::string out, err;
+    int status;
+};
+
+// Returns whether c is white space in the C locale.
+bool white(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Returns the mark of word w by the rules, tested in order.
+char rule(const std::string &w) {
+    if (w.size() <= 2) return '+';
+    if (w[w.size() - 2] == '3' && w.back() == '5') return '-';
+    if (w.front() == '9' && w.back() == '4') return '*';
+    return '?';
+}
+
+// Returns the diagnostic for a refused count typed as tok.
+std::string refusal(const std::string &tok) {
+    std::string shown_text;
+    for (size_t i = 0; i < tok.size() && i < static_cast<size_t>(shown); ++i) {
+        const unsigned char c = tok[i];
+        shown_text += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
+    }
+    if (tok.size() > static_cast<size_t>(shown)) shown_text += "...";
+    return "wordclass: count \"" + shown_text +
+           "\" is not a whole number from -2147483648 to 2147483647\n";
+}
+
+// Returns what the program should do with the input in: split into a count and words, one
+// step at a time.
+outcome model(const std::string &in) {
+    size_t i = 0;
+    while (i < in.size() && white(in[i])) ++i;
+    if (i == in.size()) return {"", "", 0};
+    const size_t start = i;
+    if (in[i] == '+' || in[i] == '-') ++i;
+    const size_t digits = i;
+    while (i < in.size() && in[i] >= '0' && in[i] <= '9') ++i;
+    if (i == digits) {
+        while (i < in.size() && !white(in[i])) ++i;
+        return {"", refusal(in.substr(start, i - start)), 1};
+    }
+    // The value, leading zeros aside, with more than ten digits lies outside int.
+    const std::string num = in.substr(digits, i - digits);
+    const size_t lead = std::min(num.find_first_not_of('0'), num.size());
+    if (num.size() - lead > 10) return {"", refusal(in.substr(start, i - start)), 1};
+    long long count = std::stoll(num.substr(lead).empty() ? "0" : num.substr(lead));
+    if (in[start] == '-') count = -count;
+    if (count < -2147483648LL || count > 2147483647LL)
+        return {"", refusal(in.substr(start, i - start)), 1};
+
+    std::string out;
+    for (long long k = 0; k < count; ++k) {
+        while (i < in.size() && white(in[i])) ++i;
+        if (i == in.size()) break;
+        const size_t from = i;
+        while (i < in.size() && !white(in[i])) ++i;
+        std::string w = in.substr(from, i - from);
+        w.resize(std::min(w.find('\0'), w.size())); // the C string that holds it
+        out += rule(w);
+        if (k + 1 < count) out += '\n';
+    }
+    return {out, "", 0};
+}
+
+// An output that takes at most `room` bytes, then fails.
+struct narrow {
+    std::string taken;
+    size_t room;
+};
+
+// Takes what fits of the n bytes at p into the narrow output c; returns the bytes taken.
+ssize_t take(void *c, const char *p, size_t n) {
+    auto &o = *static_cast<narrow *>(c);
+    if (o.taken.size() + n > o.room) return -1;
+    o.taken.append(p, n);
+    return static_cast<ssize_t>(n);
+}
+
+// Returns a descriptor whose file holds the size bytes at data, read from the start.
+int input(const unsigned char *data, size_t size) {
+    static const int fd = memfd_create("wordclass_fuzz", 0);
+    if (fd < 0 || ftruncate(fd, 0) != 0) std::abort();
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+        if (n <= 0) std::abort();
+        done += static_cast<size_t>(n);
+    }
+    if (lseek(fd, 0, SEEK_SET) != 0) std::abort();
+    return fd;
+}
+
+// Runs the program on the input with out and err led to strings; returns what it left.
+outcome plain_run(const unsigned char *data, size_t size) {
+    char *out = nullptr, *err = nullptr;
+    size_t outlen = 0, errlen = 0;
+    FILE *o = open_memstream(&out, &outlen);
+    FILE *e = open_memstream(&err, &errlen);
+    if (o == nullptr || e == nullptr) std::abort();
+    const int status = run(input(data, size), o, e);
+    std::fclose(o);
+    std::fclose(e);
+    outcome r{std::string(out, outlen), std::string(err, errlen), status};
+    std::free(out);
+    std::free(err);
+    return r;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
-    static FILE *sink = std::fopen("/dev/null", "w");
-    FILE *in = fmemopen(const_cast<unsigned char *>(data), size, "r");
-    char *text = nullptr;
-    size_t len = 0;
-    FILE *out = open_memstream(&text, &len);
-    if (sink == nullptr || in == nullptr || out == nullptr) std::abort();
-    int status = run(in, out, sink);
-    std::fclose(in);
-    std::fclose(out);
-    // Marks at the even places, line feeds between them, none at the end.
-    bool ok = len == 0 || len % 2 == 1;
-    for (size_t i = 0; ok && i < len; ++i)
-        ok = i % 2 == 1 ? text[i] == '\n' : std::strchr("+-*?", text[i]) != nullptr;
-    std::free(text);
-    if (!ok || (status != 0 && status != 1)) std::abort();
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    const outcome want = model(text);
+    const outcome got = plain_run(data, size);
+    if (got.out != want.out || got.err != want.err || got.status != want.status) std::abort();
+
+    // An unbuffered output that fails after the last byte's value in bytes: the marks up to
+    // there, then the diagnostic, status 1, whatever the input held after.
+    const size_t budget = size > 0 ? data[size - 1] : 0;
+    narrow room{"", budget};
+    FILE *o = fopencookie(&room, "w", {nullptr, take, nullptr, nullptr});
+    char *err = nullptr;
+    size_t errlen = 0;
+    FILE *e = open_memstream(&err, &errlen);
+    if (o == nullptr || e == nullptr || std::setvbuf(o, nullptr, _IONBF, 0) != 0) std::abort();
+    const int status = run(input(data, size), o, e);
+    std::fclose(o);
+    std::fclose(e);
+    const std::string diag(err, errlen);
+    std::free(err);
+    if (want.out.size() <= room.room) {
+        if (room.taken != want.out || diag != want.err || status != want.status) std::abort();
+    } else if (room.taken != want.out.substr(0, room.room) ||
+               diag != "wordclass: cannot write standard output\n" || status != 1) {
+        std::abort();
+    }
     return 0;
 }

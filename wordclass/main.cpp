@@ -1,4 +1,6 @@
 // The wordclass program: marks a count of words read from standard input.
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "wordclass.h"
@@ -9,5 +11,5 @@ int main(int argc, char ** /*argv*/) {
         std::fputs("usage: wordclass < input (a count, then that many words)\n", stderr);
         return 2;
     }
-    return run(stdin, stdout, stderr);
+    return run(STDIN_FILENO, stdout, stderr);
 }

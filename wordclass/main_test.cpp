@@ -12,14 +12,15 @@ using testkit::session;
 
 using namespace std::string_literals;
 
-class Supported : public testing::TestWithParam<session> {};
+// Runs that end with status 0 and nothing on standard error.
+class WordclassInput : public testing::TestWithParam<session> {};
 
-TEST_P(Supported, WritesOneMarkPerWord) {
+TEST_P(WordclassInput, WritesOneMarkPerWord) {
     testkit::expect_answers(PROGRAM, GetParam().input, GetParam().output);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Counts, Supported,
+    Counts, WordclassInput,
     testing::Values(session{"worked_example", "4 78 135 904 100", "+\n-\n*\n?"},
                     session{"zero", "0\n78 135", ""}, session{"negative", "-3 78 135", ""},
                     session{"smallest", "-2147483648 1", ""}, session{"minus_zero", "-0 78", ""},
@@ -31,23 +32,26 @@ INSTANTIATE_TEST_SUITE_P(
     testkit::by_name);
 
 INSTANTIATE_TEST_SUITE_P(
-    Layout, Supported,
+    Layout, WordclassInput,
     testing::Values(session{"white_space", "4\t78\n135\r\n 904 \v\f100\n", "+\n-\n*\n?"},
                     session{"all_on_lines", "4\n78\n135\n904\n100", "+\n-\n*\n?"}),
     testkit::by_name);
 
-// Input that ends before the count is used up: the marks of the words that came.
-INSTANTIATE_TEST_SUITE_P(EndsEarly, Supported,
+// Input that ends before the count is used up: the marks of the words that came, each with
+// the line feed that said more were due.
+INSTANTIATE_TEST_SUITE_P(EndsEarly, WordclassInput,
                          testing::Values(session{"empty", "", ""}, session{"blank", " \n\t", ""},
                                          session{"no_words", "3", ""},
                                          session{"no_words_blank", "3\n \n", ""},
-                                         session{"fewer_words", "5 1 135 904\n", "+\n-\n*"},
-                                         session{"huge_count", "2147483647 904 100", "*\n?"}),
+                                         session{"one_of_two", "2 78", "+\n"},
+                                         session{"fewer_words", "5 1 135 904\n", "+\n-\n*\n"},
+                                         session{"huge_count", "2147483647 904 100", "*\n?\n"}),
                          testkit::by_name);
 
-// Words longer than the buffer are classified whole: length, first and last two characters.
+// Words of any length are classified whole: length, first and last two characters, also
+// where they go on past a read of the input.
 INSTANTIATE_TEST_SUITE_P(
-    LongWords, Supported,
+    LongWords, WordclassInput,
     testing::Values(
         session{"exactly_1007", "2 9" + std::string(1005, 'x') + "4 1", "*\n+"},
         session{"exactly_1007_ending_35", "1 " + std::string(1005, 'y') + "35", "-"},
@@ -57,30 +61,39 @@ INSTANTIATE_TEST_SUITE_P(
         session{"nine_to_four", "1 9" + std::string(5000, 'x') + "4", "*"},
         session{"ends_in_35", "1\n" + std::string(3000, 'y') + "35\n", "-"},
         session{"many", "3 " + std::string(4000, 'a') + " 904 " + std::string(2500, '9') + "4",
-                "?\n*\n*"}),
+                "?\n*\n*"},
+        session{"past_a_chunk", "2 9" + std::string(200000, 'x') + "4 1", "*\n+"},
+        session{"short_after_long", "3 " + std::string(70000, 'y') + "35 ab 1x4", "-\n+\n?"}),
     testkit::by_name);
 
-// A NUL byte hides the rest of its piece from the word's length and last characters, but
-// the word still ends only at white space. A word of NUL bytes once read before its buffer.
-INSTANTIATE_TEST_SUITE_P(NulBytes, Supported,
-                         testing::Values(session{"leading", "3 \0\0ab 1\0x 135"s, "+\n+\n-"},
-                                         session{"after_a_full_piece",
-                                                 "2 " + std::string(1005, 'y') + "35" +
-                                                     std::string(1, '\0') + std::string(1000, 'z') +
-                                                     " 904",
-                                                 "-\n*"}),
-                         testkit::by_name);
+// A word's length and characters are those of the C string that holds it: a NUL byte ends
+// them, at any length, while the word still ends only at white space.
+INSTANTIATE_TEST_SUITE_P(
+    NulBytes, WordclassInput,
+    testing::Values(
+        session{"leading", "3 \0\0ab 1\0x 135"s, "+\n+\n-"},
+        session{"after_a_full_piece",
+                "2 " + std::string(1005, 'y') + "35" + std::string(1, '\0') +
+                    std::string(1000, 'z') + " 904",
+                "-\n*"},
+        session{"word_of_1008", "1 9\0"s + std::string(1005, 'x') + "4", "+"},
+        session{"word_of_1009", "1 9\0"s + std::string(1006, 'x') + "4", "+"},
+        session{"hides_later_pieces", "2 135\0"s + std::string(5000, 'x') + "4 904", "-\n*"},
+        session{"late_in_a_long_word", "1 9" + std::string(3000, 'x') + "4\0"s + "x", "*"},
+        session{"past_a_chunk", "2 9\0"s + std::string(200000, 'x') + "4 904", "+\n*"},
+        session{"right_after_the_count", "2\0"s + "135 904", "+\n*"}),
+    testkit::by_name);
 
-class BadCount : public testing::TestWithParam<refusal> {};
+class WordclassCount : public testing::TestWithParam<refusal> {};
 
-TEST_P(BadCount, IsRefusedWithADiagnostic) {
+TEST_P(WordclassCount, IsRefusedWithADiagnostic) {
     testkit::expect_refusal(PROGRAM, GetParam().input, "",
                             "wordclass: count \"" + GetParam().token +
                                 "\" is not a whole number from -2147483648 to 2147483647\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Counts, BadCount,
+    Counts, WordclassCount,
     testing::Values(refusal{"letters", "abc 1 2", "", "abc"},
                     refusal{"too_large", "99999999999 1", "", "99999999999"},
                     refusal{"just_too_large", "2147483648 1", "", "2147483648"},
@@ -99,6 +112,16 @@ TEST(Wordclass, KeepsPaceWithATerminal) {
     d.send("904\n");
     EXPECT_EQ(d.await("*"), "+\n-\n*");
     EXPECT_EQ(d.finish(), 0);
+}
+
+// Input that ends early on a terminal (^D at the start of a line) ends the run, the last mark
+// with its line feed.
+TEST(Wordclass, EndsEarlyOnATerminal) {
+    testkit::dialogue d(PROGRAM, true);
+    d.send("3\n78\n");
+    EXPECT_EQ(d.await("+\n"), "+\n");
+    EXPECT_EQ(d.finish(), 0);
+    EXPECT_EQ(d.await("+\n"), "+\n");
 }
 
 TEST(Wordclass, ReportsOutputThatCannotBeWritten) {

@@ -1,58 +1,147 @@
+// Reads a count and then that many words from a descriptor, through one chunk buffer that both
+// readers share, and writes one mark per word.
 #include "wordclass.h"
+
+#include <emmintrin.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
-// Longest piece of a word read at once; the word buffer holds it and its terminator.
-#define PIECE 1007
-#define WIDTH(n) "%" #n "s"
-#define FORMAT(n) WIDTH(n)
-
 namespace {
 
-constexpr int piece = PIECE;
 constexpr int base = 10;
-constexpr int shown = 40;            // characters of a refused count named in its diagnostic
-constexpr long long saturate = 1e15; // beyond every int, far inside long long
+constexpr long long saturate = 1e15;       // beyond every int, far inside long long
+constexpr int lanes = 16;                  // bytes of one SSE2 vector
+constexpr unsigned controls = '\r' - '\t'; // \t \n \v \f \r are the codes from \t to \r
 
-// The parts of a word that decide its mark.
-struct word {
-    long long len;
-    char first, before_last, last;
-};
+// Returns whether c is white space in the C locale.
+inline bool blank(char c) {
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= controls;
+}
 
-// Reads the next word, however long, in pieces that fit the buffer; returns false at the end
-// of the input. A piece adds the characters that strlen sees in it, so a NUL byte hides the
-// rest of its piece, but the word is still read up to the next white space.
-bool read(FILE *in, word &w) {
-    char buf[piece + 1];
-    w = {0, '\0', '\0', '\0'};
-    for (bool first = true;; first = false) {
-        buf[piece] = '.'; // the read puts a terminator here only when the piece fills buf
-        if (std::fscanf(in, FORMAT(PIECE), buf) != 1) return !first;
-        const int n = static_cast<int>(std::strlen(buf));
-        if (first) w.first = buf[0];
-        if (n > 0) {
-            w.before_last = n > 1 ? buf[n - 2] : w.last;
-            w.last = buf[n - 1];
-        }
-        w.len += n;
-        if (buf[piece] != '\0') return true;
-        // A full piece may be followed by more of the same word.
-        const int c = std::getc(in);
-        if (c == EOF || std::isspace(c)) return true;
-        std::ungetc(c, in);
+// Reads the next chunk over the bytes already taken; returns false at the end of the input or
+// at a failed read, and from then on.
+bool fill(source &s) {
+    if (s.done) return false;
+    ssize_t n = 0;
+    do n = ::read(s.fd, s.buf, s.cap);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        s.done = true;
+        s.failed = n < 0;
+        return false;
+    }
+    s.pos = s.buf;
+    s.end = s.buf + n;
+    s.buf[n] = ' '; // ends every search for white space at the end of the data
+    return true;
+}
+
+// Returns the next byte of the input, or EOF.
+int get(source &s) {
+    if (s.pos == s.end && !fill(s)) return EOF;
+    return static_cast<unsigned char>(*s.pos++);
+}
+
+// Returns the 16 bytes at p.
+inline __m128i load(const char *p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+// Returns one bit for each of the 16 bytes in v that is white space in the C locale.
+inline unsigned whites(__m128i v) {
+    // v - \t, unsigned, is at most \r - \t just for the codes from \t to \r.
+    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
+    const __m128i control =
+        _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(controls))), d);
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), control);
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+
+// Returns one bit for each of the 16 bytes in v that is NUL.
+inline unsigned nuls(__m128i v) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+}
+
+// Returns the first byte at or after p that is white space, or, when nul is set, NUL. The
+// blank after the data ends the search at the latest, and the pad behind it keeps every load
+// inside the buffer.
+template <bool nul> const char *stop(const char *p) {
+    for (;; p += lanes) {
+        const __m128i v = load(p);
+        const unsigned bits = nul ? whites(v) | nuls(v) : whites(v);
+        if (bits != 0) return p + __builtin_ctz(bits);
     }
 }
 
-// The count as read from the input, or the text that stood in its place.
-struct token {
-    long long value;      // the number, saturated beyond every int
-    bool number;          // an optional sign and at least one digit
-    char text[shown + 4]; // the token as typed, cut after `shown` characters
-};
+// Reads into w a word that lies whole in the 16 bytes at s.pos, after any white space there,
+// and is followed by white space within the data; returns false, having read nothing, for any
+// other word, which is left to the general path.
+inline bool quick(source &s, word &w) {
+    const char *p = s.pos;
+    const __m128i v = load(p);
+    const unsigned white = whites(v), nul = nuls(v);
+    // The bits above the 16 lanes are set in ~white, so from is at most 16.
+    const auto from = static_cast<unsigned>(__builtin_ctz(~white));
+    const unsigned rest = (white | nul) >> from;
+    if (rest == 0) return false;
+    const unsigned to = from + static_cast<unsigned>(__builtin_ctz(rest));
+    if (p + to >= s.end || ((nul >> to) & 1) != 0) return false;
+    // A word of one character takes its own byte as before_last, which no rule reads then,
+    // so that no byte before the buffer is read.
+    w = {to - from, p[from], p[std::max(to, from + 2) - 2], p[to - 1]};
+    s.pos = p + to;
+    return true;
+}
+
+// Adds the characters from p up to q, which hold no NUL, to the end of w.
+inline void add(word &w, const char *p, const char *q) {
+    const long long n = q - p;
+    if (n >= 2) {
+        w.before_last = q[-2];
+        w.last = q[-1];
+    } else if (n == 1) {
+        w.before_last = w.last;
+        w.last = q[-1];
+    }
+    w.len += n;
+}
+
+// Reads the next word, however it lies in the chunks and whatever it holds; returns false at
+// the end of the input. Kept out of line, so that the quick path stays small where it is used.
+__attribute__((noinline)) bool general(source &s, word &w) {
+    const char *p = s.pos;
+    for (;;) {
+        while (p < s.end && blank(*p)) ++p;
+        if (p < s.end) break;
+        s.pos = p;
+        if (!fill(s)) return false;
+        p = s.pos;
+    }
+    w = {0, *p, '\0', '\0'};
+    for (;;) {
+        const char *q = stop<true>(p);
+        add(w, p, q);
+        s.pos = q;
+        if (q < s.end) {
+            if (*q != '\0') return true;
+            break;
+        }
+        // The chunk ended inside the word, which may go on in the next.
+        if (!fill(s)) return true;
+        p = s.pos;
+    }
+    // A NUL ended the C string: the rest of the word is read but adds nothing.
+    for (;;) {
+        const char *q = stop<false>(s.pos);
+        s.pos = q;
+        if (q < s.end || !fill(s)) return true;
+    }
+}
 
 // Adds character c to the text of t, which holds len characters so far.
 void keep(token &t, int &len, int c) {
@@ -60,68 +149,86 @@ void keep(token &t, int &len, int c) {
     ++len;
 }
 
-// Reads the next token as "%d" reads a number: white space skipped, an optional sign, then
-// digits up to the first other character, which stays unread. What is no number is read up
-// to the next white space, to be named. Returns false at the end of the input.
-bool next(FILE *in, token &t) {
-    int c = std::getc(in);
-    while (std::isspace(c)) c = std::getc(in);
+} // namespace
+
+void attach(source &s, int fd, size_t cap) {
+    s.fd = fd;
+    s.cap = std::clamp<size_t>(cap, 1, chunk);
+    s.pos = s.end = s.buf;
+    s.buf[0] = ' ';
+    s.done = s.failed = false;
+}
+
+bool readcount(source &s, token &t) {
+    int c = get(s);
+    while (c != EOF && blank(static_cast<char>(c))) c = get(s);
     if (c == EOF) return false;
     int len = 0, ndigits = 0;
-    bool negative = c == '-';
+    const bool negative = c == '-';
     t.value = 0;
     if (c == '+' || c == '-') {
         keep(t, len, c);
-        c = std::getc(in);
+        c = get(s);
     }
-    for (; std::isdigit(c); c = std::getc(in), ++ndigits) {
+    for (; c >= '0' && c <= '9'; c = get(s), ++ndigits) {
         keep(t, len, c);
         if (t.value < saturate) t.value = t.value * base + (c - '0');
     }
     t.number = ndigits > 0;
     if (t.number) {
-        std::ungetc(c, in);
+        // The byte after the digits starts the first word; get has just taken it from the
+        // buffer, so it is still there.
+        if (c != EOF) --s.pos;
         if (negative) t.value = -t.value;
     } else {
-        for (; c != EOF && !std::isspace(c); c = std::getc(in)) keep(t, len, c);
+        for (; c != EOF && !blank(static_cast<char>(c)); c = get(s)) keep(t, len, c);
     }
     std::strcpy(t.text + std::min(len, shown), len > shown ? "..." : "");
     return true;
 }
 
-} // namespace
-
-char mark(long long len, char first, char before_last, char last) {
-    if (len <= 2) return '+';
-    if (before_last == '3' && last == '5') return '-';
-    if (first == '9' && last == '4') return '*';
-    return '?';
+bool readword(source &s, word &w) {
+    return quick(s, w) || general(s, w);
 }
 
-int run(FILE *in, FILE *out, FILE *err) {
+char mark(long long len, char first, char before_last, char last) {
+    // The three tests as bits, the first rule that holds on top, looked up without a branch:
+    // marks of random words would defeat a branch predictor.
+    const unsigned rules = (len <= 2 ? 4U : 0U) | (before_last == '3' && last == '5' ? 2U : 0U) |
+                           (first == '9' && last == '4' ? 1U : 0U);
+    return "?*--++++"[rules];
+}
+
+int run(int in, FILE *out, FILE *err) {
+    static source s; // static, so that no byte a load touches is undefined
+    attach(s, in);
     int status = 0;
+    bool written = true;
     token t;
-    if (next(in, t)) {
+    if (readcount(s, t)) {
         if (!t.number || t.value < INT_MIN || t.value > INT_MAX) {
             std::fprintf(err, "wordclass: count \"%s\" is not a whole number from %d to %d\n",
                          t.text, INT_MIN, INT_MAX);
             status = 1;
         } else {
-            // A line feed goes before every mark but the first, so that input which ends
-            // early still leaves none after the last mark. The program has one thread, so
-            // the output stream needs no lock.
+            // Each mark is followed by a line feed while more marks are due, so that a
+            // terminal shows it at once. The program has one thread, so the output stream
+            // needs no lock. The loop spells readword out, so that its quick path is inlined.
             word w;
-            for (long long left = t.value; left > 0 && read(in, w); --left) {
-                if (left < t.value) putc_unlocked('\n', out);
-                putc_unlocked(mark(w.len, w.first, w.before_last, w.last), out);
+            for (long long left = t.value; left > 0 && (quick(s, w) || general(s, w)); --left) {
+                const char m = mark(w.len, w.first, w.before_last, w.last);
+                if (putc_unlocked(m, out) == EOF || (left > 1 && putc_unlocked('\n', out) == EOF)) {
+                    written = false;
+                    break;
+                }
             }
         }
     }
-    if (std::ferror(in)) {
+    if (s.failed) {
         std::fputs("wordclass: cannot read standard input\n", err);
         status = 1;
     }
-    if (std::fflush(out) != 0 || std::ferror(out)) {
+    if (!written || std::fflush(out) != 0 || std::ferror(out)) {
         std::fputs("wordclass: cannot write standard output\n", err);
         status = 1;
     }
