@@ -38,18 +38,18 @@ void read_all(benchmark::State &state, const std::string &text) {
         return;
     }
     auto s = std::make_unique<source>();
-    long long words = 0;
+    long long read = 0;
     for (auto _ : state) {
         lseek(fd, 0, SEEK_SET);
         attach(*s, fd);
         word w{};
-        while (readword(*s, w)) ++words;
+        while (readword(*s, w)) ++read;
         benchmark::DoNotOptimize(w);
     }
     close(fd);
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(text.size()));
     state.counters["words"] =
-        benchmark::Counter(static_cast<double>(words), benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(read), benchmark::Counter::kIsRate);
 }
 
 constexpr size_t size = 4 << 20; // bytes of each text

@@ -1,6 +1,6 @@
 // Drives wordclass's input loop with arbitrary bytes and checks every byte it writes, and its
-// status, against a plain model of the rules: once with room for all of its output, once with
-// an output that fails after a few bytes.
+// status, against a plain model of the rules: with room for all of its output, through whole
+// reads and through reads of a few bytes, and with an output that fails after a few bytes.
 #include <sys/mman.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -109,14 +109,15 @@ int input(const unsigned char *data, size_t size) {
     return fd;
 }
 
-// Runs the program on the input with out and err led to strings; returns what it left.
-outcome plain_run(const unsigned char *data, size_t size) {
+// Runs the program on the input, read cap bytes at a time, with out and err led to strings;
+// returns what it left.
+outcome plain_run(const unsigned char *data, size_t size, size_t cap) {
     char *out = nullptr, *err = nullptr;
     size_t outlen = 0, errlen = 0;
     FILE *o = open_memstream(&out, &outlen);
     FILE *e = open_memstream(&err, &errlen);
     if (o == nullptr || e == nullptr) std::abort();
-    const int status = run(input(data, size), o, e);
+    const int status = run(input(data, size), o, e, cap);
     std::fclose(o);
     std::fclose(e);
     outcome r{std::string(out, outlen), std::string(err, errlen), status};
@@ -130,8 +131,12 @@ outcome plain_run(const unsigned char *data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
     const std::string text(reinterpret_cast<const char *>(data), size);
     const outcome want = model(text);
-    const outcome got = plain_run(data, size);
-    if (got.out != want.out || got.err != want.err || got.status != want.status) std::abort();
+    // Whole reads, and reads of a few bytes, so that words and the count lie across their
+    // ends; the input's length picks how few.
+    for (size_t cap : {chunk, 1 + size % 37}) {
+        const outcome got = plain_run(data, size, cap);
+        if (got.out != want.out || got.err != want.err || got.status != want.status) std::abort();
+    }
 
     // An unbuffered output that fails after the last byte's value in bytes: the marks up to
     // there, then the diagnostic, status 1, whatever the input held after.

@@ -54,10 +54,10 @@ inline __m128i load(const char *p) {
 
 // Returns one bit for each of the 16 bytes in v that is white space in the C locale.
 inline unsigned whites(__m128i v) {
-    // v - \t, unsigned, is at most \r - \t just for the codes from \t to \r.
-    const __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('\t'));
-    const __m128i control =
-        _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(static_cast<char>(controls))), d);
+    // \t \n \v \f \r are the codes from \t to \r; compared as signed, bytes above 127 lie
+    // below them.
+    const __m128i control = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('\t' - 1)),
+                                          _mm_cmplt_epi8(v, _mm_set1_epi8('\r' + 1)));
     const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), control);
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
 }
@@ -199,9 +199,9 @@ char mark(long long len, char first, char before_last, char last) {
     return "?*--++++"[rules];
 }
 
-int run(int in, FILE *out, FILE *err) {
+int run(int in, FILE *out, FILE *err, size_t cap) {
     static source s; // static, so that no byte a load touches is undefined
-    attach(s, in);
+    attach(s, in, cap);
     int status = 0;
     bool written = true;
     token t;

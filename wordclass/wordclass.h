@@ -56,6 +56,7 @@ bool readword(source &s, word &w);
 // before_last and last (before_last is unused for words of at most 2 characters).
 char mark(long long len, char first, char before_last, char last);
 
-// Reads a count and that many words from descriptor in and writes their marks to out, with
-// diagnostics to err; returns the exit status. Stops at the first write that fails.
-int run(int in, FILE *out, FILE *err);
+// Reads a count and that many words from descriptor in, cap bytes at a time at most, and
+// writes their marks to out, with diagnostics to err; returns the exit status. Stops at the
+// first write that fails.
+int run(int in, FILE *out, FILE *err, size_t cap = chunk);

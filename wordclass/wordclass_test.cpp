@@ -279,18 +279,22 @@ TEST(WordclassReader, ReadsTheCountAcrossReads) {
         }
 }
 
-// A read that fails is not the end of the input: the source says so.
+// A read that fails is not the end of the input: the source says so, for a descriptor that
+// is closed and for a directory.
 TEST(WordclassReader, TellsAFailedReadFromTheEnd) {
-    const int dir = open("/", O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(dir, 0);
     auto s = std::make_unique<source>();
-    attach(*s, dir);
     token t{};
-    EXPECT_FALSE(readcount(*s, t));
     word w{};
+    attach(*s, -1);
+    EXPECT_FALSE(readcount(*s, t));
     EXPECT_FALSE(readword(*s, w));
     EXPECT_TRUE(s->failed);
-    close(dir);
+
+    const int dir = open("/", O_RDONLY | O_DIRECTORY);
+    attach(*s, dir);
+    EXPECT_FALSE(readword(*s, w));
+    EXPECT_EQ(s->failed, dir >= 0);
+    if (dir >= 0) close(dir);
 
     const memory_file empty("");
     attach(*s, empty.fd());
