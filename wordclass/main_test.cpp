@@ -1,3 +1,5 @@
+// Tests of wordclass as a process: every byte of standard output, standard error and the
+// status, on pipes and on a terminal.
 #include "cases.h"
 #include "process.h"
 

@@ -25,7 +25,7 @@ struct source {
 };
 
 // The parts of a word that decide its mark: its length and characters are those of the C
-// string that holds it, up to its first NUL byte.
+// string that holds it, up to its first NUL byte (before_last only for 2 characters or more).
 struct word {
     long long len;
     char first, before_last, last;
@@ -49,7 +49,8 @@ bool readcount(source &s, token &t);
 // Reads the next word, a run of bytes that are not white space in the C locale (blank, \t,
 // \n, \v, \f, \r), however long; once a NUL byte shows, the rest of the word adds nothing,
 // but it is still read up to white space. Returns false at the end of the input. The input is
-// read only when the chunk holds no whole word.
+// read only once the bytes already read are used up, so a word is known as soon as the white
+// space after it has come.
 bool readword(source &s, word &w);
 
 // Returns the mark of a word of len characters that begins with first and ends with
