@@ -1,9 +1,22 @@
+// termcount's entry: refuses arguments, then runs the case loop on the standard streams.
 #include <iostream>
 
 #include "termcount.h"
 
-int main() {
-    // Every report ends with endl and is flushed there, so reads need not flush cout first.
+namespace {
+
+constexpr char usage[] = "usage: termcount < input (pairs of numbers: A limit)\n";
+constexpr int usage_status = 2;
+
+} // namespace
+
+int main(int argc, [[maybe_unused]] char **argv) {
+    // The program takes no arguments; it reads nothing when it is given any.
+    if (argc > 1) {
+        std::cerr << usage;
+        return usage_status;
+    }
+    // Every report is flushed as soon as it is written, so reads need not flush cout first.
     std::ios::sync_with_stdio(false);
     std::cin.tie(nullptr);
     return run(std::cin, std::cout, std::cerr);

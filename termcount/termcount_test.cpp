@@ -1,6 +1,16 @@
+// Unit tests of termcount's functions: the walk against its rules and a plain walk, the number
+// reader against stream extraction, and the case loop's endings at a read error.
 #include "termcount.h"
 
+#include "pieces.h"
+
 #include <climits>
+#include <istream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +38,16 @@ INSTANTIATE_TEST_SUITE_P(Ending, Alg,
                                          walk{4, 1, 1}, walk{4, 2, 3}, walk{3, 15, 3},
                                          walk{3, 100, 8}, walk{6, 3, 2}, walk{10, 5, 2},
                                          walk{7, 100, 17}, walk{7, 52, 17}, walk{7, 51, 5},
-                                         walk{0, -3, 1}, walk{5, -1, 1}, walk{-6, -3, 4}));
+                                         walk{0, -3, 1}, walk{5, -1, 1}, walk{-6, -3, 4},
+                                         walk{1, 0, 1}, walk{1, -5, 1}));
+
+// Runs of halvings: the first half decides for the whole run, and a run down to 1 ends there.
+INSTANTIATE_TEST_SUITE_P(
+    Halving, Alg,
+    testing::Values(walk{1024, 512, 11}, walk{1024, 511, 1}, walk{12, 6, 3}, walk{12, 5, 1},
+                    walk{5, 16, 6}, walk{5, 15, 1}, walk{1LL << 62, LLONG_MAX, 63},
+                    walk{1LL << 62, 1LL << 61, 63}, walk{1LL << 62, (1LL << 61) - 1, 1},
+                    walk{3LL << 40, 3LL << 39, 48}, walk{3LL << 40, (3LL << 39) - 1, 1}));
 
 // Terms past the 64-bit range exceed every limit instead of wrapping around.
 INSTANTIATE_TEST_SUITE_P(
@@ -51,5 +70,339 @@ INSTANTIATE_TEST_SUITE_P(Cycling, Alg,
 INSTANTIATE_TEST_SUITE_P(Tail, Alg,
                          testing::Values(walk{-3, 0, 5}, walk{-3, 5, 5}, walk{-12, 5, 7},
                                          walk{-LLONG_MAX, 0, 333}, walk{-LLONG_MAX, -1, 333}));
+
+__extension__ using wide = __int128;
+
+// Returns the count of the walk from A under limit, taken one step at a time in a wide type
+// and remembering every term of a walk from 0 or below.
+long long plain(long long A, long long limit) {
+    wide t = A;
+    long long count = 1;
+    std::set<wide> seen{t};
+    for (;;) {
+        t = t % 2 != 0 ? 3 * t + 1 : t / 2;
+        if (t > limit || (A <= 0 && !seen.insert(t).second)) return count;
+        ++count;
+        if (t == 1) return count;
+    }
+}
+
+// Starts from first to last, all under one limit.
+struct span {
+    long long first, last, limit;
+};
+
+void PrintTo(const span &s, std::ostream *os) {
+    *os << s.first << " to " << s.last << " under " << s.limit;
+}
+
+class AlgSpan : public testing::TestWithParam<span> {};
+
+// The fast walk, which takes runs of halvings at once and finds cycles without remembering
+// terms, gives the count of the plain walk for every start.
+TEST_P(AlgSpan, MatchesThePlainWalk) {
+    const span &s = GetParam();
+    for (long long A = s.first;; ++A) {
+        ASSERT_EQ(alg(A, s.limit), plain(A, s.limit)) << A << ' ' << s.limit;
+        if (A == s.last) break; // last may be the largest long long
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, AlgSpan,
+                         testing::Values(span{1, 30000, LLONG_MAX}, span{1, 30000, 1000000},
+                                         span{1, 30000, 100}, span{1, 3000, 1}, span{1, 3000, 0},
+                                         span{1, 3000, -7}, span{-3000, 0, LLONG_MAX},
+                                         span{-3000, 0, 0}, span{-3000, 0, -20},
+                                         span{LLONG_MAX - 3000, LLONG_MAX, LLONG_MAX},
+                                         span{LLONG_MIN, LLONG_MIN + 300, 0}));
+
+// Random starts across the 64-bit range under random limits, the walk's terms past 2^63
+// among them.
+TEST(AlgRandom, MatchesThePlainWalk) {
+    std::mt19937_64 rng(20261223);
+    for (int i = 0; i < 20000; ++i) {
+        const auto A = static_cast<long long>(rng() >> (rng() % 64));
+        const long long limits[] = {LLONG_MAX, A, static_cast<long long>(rng() >> 1),
+                                    static_cast<long long>(rng() >> (rng() % 64))};
+        for (long long limit : limits)
+            ASSERT_EQ(alg(A, limit), plain(A, limit)) << A << ' ' << limit;
+        const long long B = -A;
+        ASSERT_EQ(alg(B, 0), plain(B, 0)) << B;
+    }
+}
+
+// What reads of one number after another found, up to the first that found none.
+struct outcome {
+    std::vector<long long> numbers;
+    bool error = false; // the last read met a read error
+
+    bool operator==(const outcome &o) const { return numbers == o.numbers && error == o.error; }
+};
+
+void PrintTo(const outcome &o, std::ostream *os) {
+    for (long long v : o.numbers) *os << v << ' ';
+    *os << (o.error ? "then a read error" : "then no number");
+}
+
+// Returns what stream extraction of long long finds in the buffer.
+outcome extracted(std::streambuf &b) {
+    std::istream in(&b);
+    outcome o;
+    long long v = 0;
+    while (in >> v) o.numbers.push_back(v);
+    o.error = in.bad();
+    return o;
+}
+
+// Returns what the reader finds in the buffer.
+outcome reader(std::streambuf &b) {
+    std::istream in(&b);
+    source s(in);
+    outcome o;
+    long long v = 0;
+    got g = got::number;
+    while ((g = read(s, v)) == got::number) o.numbers.push_back(v);
+    o.error = g == got::error;
+    return o;
+}
+
+// A way a text reaches the reader: in pieces of a size, ending one way, buffered or not.
+struct delivery {
+    std::size_t piece;
+    ending how;
+    bool buffered;
+};
+
+const delivery deliveries[] = {
+    {1 << 20, ending::eof, true}, {1, ending::eof, true},    {3, ending::error, true},
+    {7, ending::eof, true},       {1, ending::error, false}, {chunk_cap + 3, ending::error, true},
+};
+
+// Expects the reader to find in text what stream extraction finds, however the text comes.
+void expect_as_extraction(const std::string &text) {
+    for (const delivery &d : deliveries) {
+        pieces a(text, d.piece, d.how, d.buffered), b(text, d.piece, d.how, d.buffered);
+        ASSERT_EQ(reader(a), extracted(b))
+            << testing::PrintToString(text) << " in pieces of " << d.piece
+            << (d.how == ending::error ? ", then a read error" : "");
+    }
+}
+
+// Tokens at the edges of what stream extraction of a long long takes.
+const char *const edges[] = {"0",
+                             "-0",
+                             "+0",
+                             "7",
+                             "+7",
+                             "-7",
+                             "9223372036854775807",
+                             "9223372036854775808",
+                             "-9223372036854775808",
+                             "-9223372036854775809",
+                             "+9223372036854775807",
+                             "+9223372036854775808",
+                             "9999999999999999999",
+                             "10000000000000000000",
+                             "18446744073709551615",
+                             "18446744073709551616",
+                             "99999999999999999999",
+                             "00000000000000000000000009223372036854775807",
+                             "-0000000000000000000000009223372036854775808",
+                             "00000000000000000000000009223372036854775808",
+                             "000000000000000000000000",
+                             "+",
+                             "-",
+                             "+-1",
+                             "-+1",
+                             "--1",
+                             "++1",
+                             "0x10",
+                             "1e5",
+                             "3.5",
+                             "12abc",
+                             "1,000",
+                             "abc",
+                             "\x80",
+                             "\xff",
+                             "\xa0",
+                             "\x85",
+                             "\x1c",
+                             "\x7f",
+                             "\x00",
+                             "\xd9\xa3"};
+
+// Separators: every white space of the C locale, none at all, and bytes that other rules
+// count as white space but the C locale does not.
+const char *const gaps[] = {"", " ", "\t", "\n", "\v", "\f", "\r", " \r\n\t", "\x1c", "\xa0"};
+
+TEST(Reader, TakesWhatStreamExtractionTakesAtTheEdges) {
+    for (const char *a : edges) {
+        for (const char *gap : gaps) {
+            std::string first(a), second(gap);
+            if (first.empty()) first.push_back('\0'); // the NUL token
+            expect_as_extraction(first);
+            expect_as_extraction(first + second + "5 " + first + "\n-3");
+            expect_as_extraction(second + "5" + second + first + second);
+        }
+    }
+}
+
+// Returns a random text of tokens of every kind: numbers with signs and leading zeros,
+// values near the edges, long digit runs, letters and bytes, joined by random separators.
+std::string random_text(std::mt19937 &rng) {
+    auto roll = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::string text;
+    const int tokens = roll(0, 12);
+    for (int i = 0; i < tokens; ++i) {
+        text += gaps[roll(0, std::size(gaps) - 1)];
+        if (roll(0, 3) == 0) text += gaps[roll(1, 7)];
+        switch (roll(0, 5)) {
+        case 0:
+            text += edges[roll(0, std::size(edges) - 1)];
+            break;
+        case 1: {
+            const int digits = roll(1, 60);
+            for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + roll(0, 9));
+            break;
+        }
+        case 2: {
+            const int n = roll(1, 8);
+            for (int k = 0; k < n; ++k) text += "0123456789+-ax. \n\x00\xff"[roll(0, 17)];
+            break;
+        }
+        default: {
+            std::uniform_int_distribution<long long> any(LLONG_MIN, LLONG_MAX);
+            const long long v = any(rng) >> roll(0, 63);
+            if (v >= 0 && roll(0, 3) == 0) text += "+";
+            if (roll(0, 4) == 0) text += std::string(roll(1, 30), '0');
+            text += std::to_string(v);
+        }
+        }
+    }
+    return text;
+}
+
+TEST(Reader, TakesWhatStreamExtractionTakesOnRandomText) {
+    std::mt19937 rng(1223);
+    for (int i = 0; i < 20000; ++i) expect_as_extraction(random_text(rng));
+}
+
+// Texts longer than a source holds, with tokens across the borders of its pieces.
+TEST(Reader, TakesWhatStreamExtractionTakesAcrossPieces) {
+    std::mt19937 rng(2026);
+    for (int i = 0; i < 20; ++i) {
+        std::string text;
+        while (text.size() < 3 * chunk_cap) text += random_text(rng) + " ";
+        expect_as_extraction(text);
+    }
+}
+
+// A text, how its input ends, and what the reader finds in it.
+struct reading {
+    const char *name;
+    std::string text;
+    ending how;
+    outcome found;
+};
+
+void PrintTo(const reading &r, std::ostream *os) {
+    *os << r.name;
+}
+
+class Reading : public testing::TestWithParam<reading> {};
+
+// The reader and stream extraction both find the numbers given, and see a read error where
+// it comes before the end of a read, even straight after digits.
+TEST_P(Reading, FindsTheNumbers) {
+    const reading &r = GetParam();
+    pieces a(r.text, 2, r.how), b(r.text, 2, r.how);
+    EXPECT_EQ(reader(a), r.found);
+    EXPECT_EQ(extracted(b), r.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, Reading,
+    testing::Values(
+        reading{"after_white_space", "12 ", ending::error, {{12}, true}},
+        reading{"after_digits", "12", ending::error, {{}, true}},
+        reading{"after_sign", "1 -", ending::error, {{1}, true}},
+        reading{"after_zeros", "000", ending::error, {{}, true}},
+        reading{"after_too_many_digits", "99999999999999999999", ending::error, {{}, true}},
+        reading{"never_met_after_letters", "5 abc", ending::error, {{5}, false}},
+        reading{"never_met_after_range", "99999999999999999999 ", ending::error, {{}, false}},
+        reading{"end_after_digits", "12", ending::eof, {{12}, false}},
+        reading{"end_after_sign", "-", ending::eof, {{}, false}},
+        reading{"empty", "", ending::error, {{}, true}}),
+    testing::PrintToStringParamName());
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, Reading,
+    testing::Values(
+        reading{"extremes",
+                "9223372036854775807 -9223372036854775808",
+                ending::eof,
+                {{LLONG_MAX, LLONG_MIN}, false}},
+        reading{"past_the_top", "9223372036854775808", ending::eof, {{}, false}},
+        reading{"past_the_bottom", "-9223372036854775809", ending::eof, {{}, false}},
+        reading{"leading_zeros", "-000000000000000000000042 +007", ending::eof, {{-42, 7}, false}},
+        reading{"number_then_next", "12-5+3", ending::eof, {{12, -5, 3}, false}},
+        reading{"hexadecimal", "0x10", ending::eof, {{0}, false}},
+        reading{"exponent", "1e5", ending::eof, {{1}, false}},
+        reading{"sign_apart", "- 5", ending::eof, {{}, false}}),
+    testing::PrintToStringParamName());
+
+// A run of the case loop: its input and how it ends, and what the loop writes and returns.
+struct loop_run {
+    const char *name;
+    std::string input;
+    ending how;
+    std::string out, err;
+    int status;
+};
+
+void PrintTo(const loop_run &r, std::ostream *os) {
+    *os << r.name;
+}
+
+constexpr char one[] = "Case 1: A = 1, limit = 10, number \nof terms = 4\n";
+constexpr char two[] = "Case 2: A = 3, limit = 100, number \nof terms = 8\n";
+constexpr char unreadable[] = "termcount: cannot read standard input\n";
+
+class Run : public testing::TestWithParam<loop_run> {};
+
+// A read error ends the loop after the reports so far with a word and status 1; endings
+// that come before the error is met stay quiet.
+TEST_P(Run, EndsAtAReadError) {
+    const loop_run &r = GetParam();
+    pieces b(r.input, 4, r.how);
+    std::istream in(&b);
+    std::ostringstream out, err;
+    EXPECT_EQ(run(in, out, err), r.status);
+    EXPECT_EQ(out.str(), r.out);
+    EXPECT_EQ(err.str(), r.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, Run,
+    testing::Values(
+        loop_run{"error_after_pairs", "1 10\n3 100\n", ending::error, std::string(one) + two,
+                 unreadable, 1},
+        loop_run{"error_straight_after_limit", "1 10\n3 100", ending::error, one, unreadable, 1},
+        loop_run{"error_after_A", "1 10\n3 ", ending::error, one, unreadable, 1},
+        loop_run{"error_at_once", "", ending::error, "", unreadable, 1},
+        loop_run{"two_negatives_first", "1 10\n-1 -1\n", ending::error, one, "", 0},
+        loop_run{"letters_first", "1 10\nx", ending::error, one, "", 0},
+        loop_run{"end_of_input", "1 10\n3 100", ending::eof, std::string(one) + two, "", 0}),
+    testing::PrintToStringParamName());
+
+// Output that cannot be written and input that cannot be read are both reported.
+TEST(RunFailures, ReportsBothAReadAndAWriteFailure) {
+    pieces b("1 10\n3 100\n", 4, ending::error);
+    std::istream in(&b);
+    std::ostream out(nullptr); // a stream with no buffer fails every write
+    std::ostringstream err;
+    EXPECT_EQ(run(in, out, err), 1);
+    EXPECT_EQ(err.str(), std::string(unreadable) + "termcount: cannot write standard output\n");
+}
 
 } // namespace
