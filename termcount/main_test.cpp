@@ -1,3 +1,5 @@
+// Process tests of termcount: its reports byte for byte, every way its loop ends, and its
+// flush before each read.
 #include "cases.h"
 #include "process.h"
 
@@ -75,6 +77,28 @@ INSTANTIATE_TEST_SUITE_P(
                     session{"carriage_returns", "1 10\r\n3 100\r\n", std::string(one) + two},
                     session{"other_white_space", "\v1\f10 \r3\n\n100", std::string(one) + two}),
     testkit::by_name);
+
+// Inputs longer than one read of the input stream, with numbers across the borders of
+// what each read brings.
+INSTANTIATE_TEST_SUITE_P(
+    Long, Loop,
+    testing::Values(
+        session{"zeros_before_A", std::string(20000, '0') + "7 100\n", report(1, "7", "100", 17)},
+        session{"white_space_before_A", std::string(20000, ' ') + "1 10\n", one},
+        session{"digits_past_the_range", "1 10\n" + std::string(20000, '9') + " 5\n", one}),
+    testkit::by_name);
+
+// Walks from 7 under limits from 53 up all count 17 terms, so every report shows whether its
+// numbers were read whole.
+TEST(Termcount, ReadsNumbersAcrossReads) {
+    std::string input, expected;
+    for (int i = 1; i <= 5000; ++i) {
+        input += std::string(i % 7, ' ') + "+0007\t" + std::string(i % 5, '0') +
+                 std::to_string(52 + i) + "\n";
+        expected += report(i, "7", std::to_string(52 + i), 17);
+    }
+    testkit::expect_answers(PROGRAM, input, expected);
+}
 
 TEST(Termcount, NumbersCasesPastNine) {
     std::string input, expected;
