@@ -40,7 +40,8 @@ long long model(long long A, long long limit) {
             // 3t + 1 as 1 + t + t + t: the partial sums lie between 1 and 3t + 1, so one
             // of them leaves the wide type only when 3t + 1 does, and the walk ends there.
             wide n = 1;
-            if (!add(n, t) || !add(n, t) || !add(n, t)) return count;
+            for (int k = 0; k < 3; ++k)
+                if (!add(n, t)) return count;
             t = n;
         } else {
             t /= 2;

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -117,17 +118,20 @@ INSTANTIATE_TEST_SUITE_P(Starts, AlgSpan,
                                          span{LLONG_MIN, LLONG_MIN + 300, 0}));
 
 // Random starts across the 64-bit range under random limits, the walk's terms past 2^63
-// among them.
+// among them, and the same starts below 0.
 TEST(AlgRandom, MatchesThePlainWalk) {
     std::mt19937_64 rng(20261223);
+    // Returns a random value from 0 to 2^63 - 1, of a random number of bits.
+    auto draw = [&] {
+        const unsigned shift = 1 + static_cast<unsigned>(rng() % 63);
+        return static_cast<long long>(rng() >> shift);
+    };
     for (int i = 0; i < 20000; ++i) {
-        const auto A = static_cast<long long>(rng() >> (rng() % 64));
-        const long long limits[] = {LLONG_MAX, A, static_cast<long long>(rng() >> 1),
-                                    static_cast<long long>(rng() >> (rng() % 64))};
-        for (long long limit : limits)
-            ASSERT_EQ(alg(A, limit), plain(A, limit)) << A << ' ' << limit;
-        const long long B = -A;
-        ASSERT_EQ(alg(B, 0), plain(B, 0)) << B;
+        const long long A = draw(), B = -A;
+        const std::pair<long long, long long> pairs[] = {{A, LLONG_MAX}, {A, A}, {A, draw()},
+                                                         {A, -draw()},   {B, 0}, {B, B / 2}};
+        for (const auto &[start, limit] : pairs)
+            EXPECT_EQ(alg(start, limit), plain(start, limit)) << start << ' ' << limit;
     }
 }
 
@@ -238,11 +242,13 @@ const char *const gaps[] = {"", " ", "\t", "\n", "\v", "\f", "\r", " \r\n\t", "\
 TEST(Reader, TakesWhatStreamExtractionTakesAtTheEdges) {
     for (const char *a : edges) {
         for (const char *gap : gaps) {
-            std::string first(a), second(gap);
-            if (first.empty()) first.push_back('\0'); // the NUL token
-            expect_as_extraction(first);
-            expect_as_extraction(first + second + "5 " + first + "\n-3");
-            expect_as_extraction(second + "5" + second + first + second);
+            // The one empty C string among the tokens stands for the NUL byte.
+            const std::string token = *a != '\0' ? std::string(a) : std::string(1, '\0');
+            expect_as_extraction(token);
+            std::string text = token;
+            expect_as_extraction(text.append(gap).append("5 ").append(token).append("\n-3"));
+            text = gap;
+            expect_as_extraction(text.append("5").append(gap).append(token).append(gap));
         }
     }
 }
@@ -267,7 +273,8 @@ std::string random_text(std::mt19937 &rng) {
         }
         case 2: {
             const int n = roll(1, 8);
-            for (int k = 0; k < n; ++k) text += "0123456789+-ax. \n\x00\xff"[roll(0, 17)];
+            static constexpr char chars[] = "0123456789+-ax. \n\x00\xff";
+            for (int k = 0; k < n; ++k) text += chars[roll(0, sizeof chars - 2)];
             break;
         }
         default: {
