@@ -24,7 +24,9 @@ static_assert(min_odd % 2 != 0 && (min_odd + 1) + 2 * min_odd == wide_min);
 constexpr char sentinel = '\0'; // after a piece of input: neither white space nor a digit
 constexpr unsigned long long magnitude_max = 1ULL << 63; // of the lowest long long
 constexpr int max_digits = 19;  // of a 64-bit magnitude, leading zeros aside
+constexpr int number_cap = 20;  // characters of the longest long long, -9223372036854775808
 constexpr int report_cap = 128; // the report's 42 characters of text, four numbers, a line feed
+static_assert(report_cap >= 42 + 4 * number_cap + 1);
 
 using traits = std::istream::traits_type;
 
@@ -128,7 +130,9 @@ bool fill(source &s) {
     std::streamsize n = in.readsome(s.buf, chunk_cap);
     if (n <= 0) {
         // A stream buffer that keeps no characters of its own hands them over one at a time.
-        s.buf[0] = traits::to_char_type(in.get());
+        const traits::int_type c = in.get();
+        if (traits::eq_int_type(c, traits::eof())) return false;
+        s.buf[0] = traits::to_char_type(c);
         n = 1;
     }
     s.at = 0;

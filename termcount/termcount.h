@@ -33,10 +33,11 @@ enum class got {
     error,  // the stream could not be read
 };
 
-// Reads one number from s into v as stream extraction of a long long reads it: white space
-// skipped, an optional sign straight before decimal digits, the first other character left
-// unread; a value outside the 64-bit range is no number. Returns what it found; v is set
-// only for a number.
+// Reads one number from s into v as stream extraction of a long long reads it in the C
+// locale, a stream's default: white space skipped, an optional sign straight before decimal
+// digits, the first other character left unread; a value outside the 64-bit range is no
+// number, and a read error before the number has ended is an error. Returns what it found;
+// v is set only for a number.
 got read(source &s, long long &v);
 
 // Writes a case report for each pair read from in, with diagnostics to err; returns the exit
