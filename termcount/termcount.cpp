@@ -65,10 +65,10 @@ char *put_back(char *p, long long v) {
 }
 
 // Returns the term after t, for t of 0 or below and odd t from min_odd up. 3t + 1 is formed
-// as (t + 1) + 2t, whose parts stay inside the wide type wherever 3t + 1 does, while 3t
-// alone would leave it at min_odd.
+// in unsigned arithmetic, modulo 2^128, where 3t alone cannot overflow as it would at min_odd;
+// the result lies inside the wide type, so it converts back to its exact value.
 wide next(wide t) {
-    return t % 2 != 0 ? (t + 1) + 2 * t : t / 2;
+    return t % 2 != 0 ? static_cast<wide>(3 * static_cast<uwide>(t) + 1) : t / 2;
 }
 
 // Counts the terms of a walk from a start of 0 or below. Such a walk stays at 0 or below, so
