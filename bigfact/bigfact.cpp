@@ -1,7 +1,10 @@
+// The factorial table: the decimal long multiplication spmul, the factorial builder fact and
+// the input loop run that answers each number read.
 #include "bigfact.h"
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -34,9 +37,9 @@ void keep(token &t, int &len, int c) {
     ++len;
 }
 
-// Reads the next token as "%d" reads a number: white space skipped, an optional sign, then
-// digits up to the first other character, which stays unread. What is no number is read up
-// to the next white space, to be named. Returns false at the end of the input.
+// Reads the next token: white space skipped, an optional sign, then digits up to the first
+// other character, which stays unread. What is no number is read up to the next white space,
+// to be named. Returns false at the end of the input.
 bool next(FILE *in, token &t) {
     int c = std::getc(in);
     while (std::isspace(c)) c = std::getc(in);
@@ -122,14 +125,18 @@ int run(FILE *in, FILE *out, FILE *err) {
     int status = 0;
     token t;
     while (next(in, t)) {
-        if (!t.number || t.value < 0 || t.value > maxn) {
-            std::fflush(out); // the answers so far come out before the diagnostic
-            std::fprintf(err, "bigfact: \"%s\" is not a whole number from 0 to %d\n", t.text, maxn);
-            status = 1;
-            break;
+        if (t.number && t.value >= INT_MIN && t.value <= INT_MAX) {
+            // A number gets its label; only one from 0 to maxn has a value to follow it.
+            const int n = static_cast<int>(t.value);
+            const bool supported = n >= 0 && n <= maxn;
+            std::fprintf(out, "%d!\n%s\n", n, supported ? fact(n) : "");
+            if (std::ferror(out)) break; // a failed write ends the run
+            if (supported) continue;
         }
-        const int n = static_cast<int>(t.value);
-        std::fprintf(out, "%d!\n%s\n", n, fact(n));
+        // The answers so far come out before the diagnostic.
+        if (std::fflush(out) != 0) break;
+        std::fprintf(err, "bigfact: \"%s\" is not a whole number from 0 to %d\n", t.text, maxn);
+        status = 1;
     }
     if (std::ferror(in)) {
         std::fputs("bigfact: cannot read standard input\n", err);

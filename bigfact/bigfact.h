@@ -1,3 +1,4 @@
+// The factorial table: exact factorials built by long multiplication of decimal texts.
 #pragma once
 
 #include <cstdio>
@@ -13,6 +14,8 @@ char *spmul(char *a, char *b);
 // Returns n! as decimal text for 0 <= n <= maxn, in a buffer that the next call overwrites.
 char *fact(int n);
 
-// Prints the factorial of each number read from in, with diagnostics to err; returns the exit
-// status.
+// Answers each number read from in on out: its label "n!", then its factorial for 0 to maxn
+// or an empty line for another int. Names on err each token that has no factorial and goes
+// on; stops at the first failed write. Returns the exit status: 1 when it wrote anything to
+// err, else 0.
 int run(FILE *in, FILE *out, FILE *err);

@@ -1,18 +1,29 @@
+// Process tests of bigfact: every byte it writes to standard output and standard error, and
+// its exit status, for what it reads.
 #include "cases.h"
+#include "noise.h"
 #include "process.h"
 
+#include <random>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using testkit::refusal;
 using testkit::session;
 
 // Returns the hex SHA-256 of text, as the system's sha256sum computes it.
 std::string sha256(const std::string &text) {
     return testkit::run("/usr/bin/sha256sum", text).out.substr(0, 64);
+}
+
+// Returns the diagnostic that names token.
+std::string named(const std::string &token) {
+    return "bigfact: \"" + token + "\" is not a whole number from 0 to 1776\n";
 }
 
 // Digests of the output for one number, computed once with Python's exact integers:
@@ -59,41 +70,123 @@ INSTANTIATE_TEST_SUITE_P(
                     session{"spread", "0 1\n\n2\t3\r\n 10 20\v25", small},
                     session{"repeated", "4 4\n4", "4!\n24\n4!\n24\n4!\n24\n"},
                     session{"labels_as_converted", "007 +5 -0", "7!\n5040\n5!\n120\n0!\n1\n"},
-                    session{"many_leading_zeros", std::string(60, '0') + "3", "3!\n6\n"}),
+                    session{"many_leading_zeros", std::string(60, '0') + "3", "3!\n6\n"},
+                    session{"sign_after_digits", "3+4", "3!\n6\n4!\n24\n"}),
     testkit::by_name);
 
-class Unsupported : public testing::TestWithParam<refusal> {};
+// A run with tokens that have no factorial: the answers to all the others, and one line on
+// standard error for each, in input order.
+struct refusals {
+    const char *name;
+    std::string input, output;
+    std::vector<std::string> tokens; // as the diagnostics name them
+};
 
-// The answers before the token stand, then one line names the token, and the status is 1.
-TEST_P(Unsupported, StopsWithADiagnostic) {
-    testkit::expect_refusal(PROGRAM, GetParam().input, GetParam().output,
-                            "bigfact: \"" + GetParam().token +
-                                "\" is not a whole number from 0 to 1776\n");
+void PrintTo(const refusals &r, std::ostream *os) {
+    *os << r.name;
 }
 
-constexpr char six[] = "3!\n6\n";
+class Unsupported : public testing::TestWithParam<refusals> {};
+
+// Each refused token is named, the run goes on to the end of the input, and the status is 1.
+TEST_P(Unsupported, NamesEachAndGoesOn) {
+    std::string diagnostics;
+    for (const auto &token : GetParam().tokens) diagnostics += named(token);
+    testkit::expect_refusal(PROGRAM, GetParam().input, GetParam().output, diagnostics);
+}
+
+constexpr char six[] = "3!\n6\n", sixes[] = "3!\n6\n3!\n6\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Bigfact, Unsupported,
-    testing::Values(refusal{"negative", "-1\n3\n", "", "-1"},
-                    refusal{"above", "3 1777 3", six, "1777"},
-                    refusal{"beyond_int", "2147483648", "", "2147483648"},
-                    refusal{"beyond_long", "3 99999999999999999999 3", six, "99999999999999999999"},
-                    refusal{"letters", "3 abc 4", six, "abc"},
-                    refusal{"letters_after_digits", "3 4abc", std::string(six) + "4!\n24\n", "abc"},
-                    refusal{"sign_apart", "3 - 5", six, "-"},
-                    refusal{"sign_alone", "3 +", six, "+"}, refusal{"signs", "+-5", "", "+-5"},
-                    refusal{"control", "\x01\x7f", "", "??"},
-                    refusal{"long", std::string(100, 'x'), "", std::string(40, 'x') + "..."}),
+    testing::Values(
+        refusals{"example", "3 -5 abc 4\n", "3!\n6\n-5!\n\n4!\n24\n", {"-5", "abc"}},
+        refusals{"negative", "-1\n3\n", "-1!\n\n3!\n6\n", {"-1"}},
+        refusals{"above", "3 1777 3", "3!\n6\n1777!\n\n3!\n6\n", {"1777"}},
+        refusals{"int_edges",
+                 "2147483647 -2147483648",
+                 "2147483647!\n\n-2147483648!\n\n",
+                 {"2147483647", "-2147483648"}},
+        refusals{"beyond_int", "3 2147483648 3", sixes, {"2147483648"}},
+        refusals{"below_int", "3 -2147483649 3", sixes, {"-2147483649"}},
+        refusals{"beyond_long", "3 99999999999999999999 3", sixes, {"99999999999999999999"}},
+        refusals{"letters", "3 abc 3", sixes, {"abc"}},
+        refusals{"letters_after_digits", "3 4abc", std::string(six) + "4!\n24\n", {"abc"}},
+        refusals{"letters_after_1777", "1777abc 3", "1777!\n\n3!\n6\n", {"1777", "abc"}},
+        refusals{"sign_after_digits", "3-2+1", "3!\n6\n-2!\n\n1!\n1\n", {"-2"}},
+        refusals{"hex", "0x10", "0!\n1\n", {"x10"}}, refusals{"exponent", "1e5", "1!\n1\n", {"e5"}},
+        refusals{"sign_apart", "3 - 5", "3!\n6\n5!\n120\n", {"-"}},
+        refusals{"sign_alone", "3 +", six, {"+"}}, refusals{"signs", "+-5 3", six, {"+-5"}},
+        refusals{"control", "\x01\x7f 3", six, {"??"}},
+        refusals{"nul_and_high_bytes", std::string("a\0b\xff\n3", 6), six, {"a?b?"}},
+        refusals{"only_refused", "x y z", "", {"x", "y", "z"}},
+        refusals{"long", std::string(100, 'x'), "", {std::string(40, 'x') + "..."}},
+        refusals{"forty", std::string(40, 'x') + " 3", six, {std::string(40, 'x')}},
+        refusals{"forty_one", std::string(41, 'x'), "", {std::string(40, 'x') + "..."}},
+        refusals{"forty_digits", std::string(40, '7'), "", {std::string(40, '7')}},
+        refusals{"forty_one_digits", std::string(41, '7'), "", {std::string(40, '7') + "..."}}),
     testkit::by_name);
+
+// Standard output and standard error on one pipe: each diagnostic stands right after the
+// answers to the tokens before it.
+TEST(Bigfact, FlushesTheAnswersBeforeEachDiagnostic) {
+    testkit::options merged;
+    merged.merged = true;
+    auto r = testkit::run(PROGRAM, "3 -5 abc 4 1777 5\n", merged);
+    EXPECT_EQ(r.out, "3!\n6\n-5!\n\n" + named("-5") + named("abc") + "4!\n24\n1777!\n\n" +
+                         named("1777") + "5!\n120\n");
+    EXPECT_EQ(r.status, 1);
+}
 
 TEST(Bigfact, ReportsOutputThatCannotBeWritten) {
     testkit::expect_full_output_reported(PROGRAM, "bigfact", "1776\n");
 }
 
-// Whatever the input, the run ends by itself, with a refusal at most.
+struct failed_write {
+    const char *name;
+    std::string input, err;
+};
+
+void PrintTo(const failed_write &f, std::ostream *os) {
+    *os << f.name;
+}
+
+class Unwritable : public testing::TestWithParam<failed_write> {};
+
+// With output to a full device, the answers are lost; the flush before a diagnostic is a
+// write like any other, and the first one that fails ends the run with its own line.
+TEST_P(Unwritable, EndsAtTheFirstFailedWrite) {
+    auto r = testkit::run(PROGRAM, GetParam().input, std::chrono::seconds(60), "/dev/full");
+    EXPECT_EQ(r.err, GetParam().err);
+    EXPECT_EQ(r.status, 1);
+}
+
+constexpr char unwritable[] = "bigfact: cannot write standard output\n";
+
+INSTANTIATE_TEST_SUITE_P(Bigfact, Unwritable,
+                         testing::Values(failed_write{"answer_then_refusal", "3 abc", unwritable},
+                                         failed_write{"refusal_then_answer", "abc 3",
+                                                      named("abc") + unwritable},
+                                         failed_write{"refusal_only", "abc", named("abc")}),
+                         testkit::by_name);
+
+// Whatever the input, the run ends by itself; each line on standard error names a token, and
+// the status is 1 exactly when there is one.
 TEST(Bigfact, EndsOnRandomInput) {
-    testkit::expect_ends_on_noise(PROGRAM, "bigfact", 300, true);
+    const std::regex diagnostic("bigfact: \"[ -~]{0,40}(\\.\\.\\.)?\" is not a whole number "
+                                "from 0 to 1776");
+    std::mt19937 rng(20261224);
+    for (int i = 0; i < 200; ++i) {
+        const std::string input = testkit::noise(rng, 300);
+        auto r = testkit::run(PROGRAM, input, std::chrono::seconds(30));
+        ASSERT_FALSE(r.timedout) << testing::PrintToString(input);
+        EXPECT_EQ(r.status, r.err.empty() ? 0 : 1) << testing::PrintToString(input);
+        EXPECT_TRUE(r.err.empty() || r.err.back() == '\n') << testing::PrintToString(input);
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_TRUE(std::regex_match(line, diagnostic))
+                << testing::PrintToString(line) << " for " << testing::PrintToString(input);
+    }
 }
 
 } // namespace

@@ -1,16 +1,169 @@
-// Drives bigfact's input loop with arbitrary bytes.
+// Drives bigfact's input loop with arbitrary bytes and checks every byte of its output, its
+// diagnostics and its status against a plain model of the same rules: its own tokenizer, and
+// factorials for small n built as (n - 1)! * n by plain multiplication.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "bigfact.h"
 
+namespace {
+
+constexpr int exact = 300;   // largest n whose factorial the model builds
+constexpr size_t shown = 40; // characters of a refused token that its diagnostic shows
+
+// Returns the decimal text of n! for every n up to exact, each the one before times n.
+const std::vector<std::string> &factorials() {
+    static const std::vector<std::string> table = [] {
+        std::vector<std::string> t{"1"};
+        std::vector<int> digits{1}; // least significant first
+        for (int n = 1; n <= exact; ++n) {
+            int carry = 0;
+            for (int &d : digits) {
+                const int v = d * n + carry;
+                d = v % 10;
+                carry = v / 10;
+            }
+            for (; carry != 0; carry /= 10) digits.push_back(carry % 10);
+            t.emplace_back(digits.rbegin(), digits.rend());
+            for (char &c : t.back()) c = static_cast<char>(c + '0');
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Returns whether c is white space in the C locale.
+bool blank(int c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// What the model expects of a run: standard output, standard error and the status.
+struct expected {
+    std::string out, err;
+    int status = 0;
+    std::vector<size_t> large; // offsets in out of factorials beyond the model's table
+};
+
+// Returns the diagnostic for a refused token, shown as typed up to its cut.
+std::string refusal(const std::string &token) {
+    std::string text;
+    for (size_t i = 0; i < token.size() && i < shown; ++i) {
+        const auto c = static_cast<unsigned char>(token[i]);
+        text += c >= ' ' && c <= '~' ? static_cast<char>(c) : '?';
+    }
+    if (token.size() > shown) text += "...";
+    return "bigfact: \"" + text + "\" is not a whole number from 0 to 1776\n";
+}
+
+// Returns what bigfact should do with the input: a token is a sign and digits, which end at
+// the first other byte, or else a run of bytes that are not white space.
+expected model(const std::string &in) {
+    expected e;
+    size_t i = 0;
+    while (true) {
+        while (i < in.size() && blank(static_cast<unsigned char>(in[i]))) ++i;
+        if (i == in.size()) break;
+        const size_t start = i;
+        const bool sign = in[i] == '+' || in[i] == '-';
+        if (sign) ++i;
+        size_t first = i;
+        while (i < in.size() && std::isdigit(static_cast<unsigned char>(in[i]))) ++i;
+        if (i == first) {
+            while (i < in.size() && !blank(static_cast<unsigned char>(in[i]))) ++i;
+            e.err += refusal(in.substr(start, i - start));
+            continue;
+        }
+        while (first + 1 < i && in[first] == '0') ++first;
+        // Ten digits or fewer after the leading zeros fit a long long exactly.
+        long long value = i - first <= 10 ? std::stoll(in.substr(first, i - first)) : -1;
+        if (sign && in[start] == '-') value = -value;
+        const bool in_int = i - first <= 10 && value >= -2147483648LL && value <= 2147483647LL;
+        if (in_int) {
+            e.out += std::to_string(value) + "!\n";
+            if (value >= 0 && value <= maxn) {
+                if (value <= exact) {
+                    e.out += factorials()[value];
+                } else {
+                    e.large.push_back(e.out.size());
+                    e.out += std::to_string(value); // stands for the factorial, checked apart
+                }
+                e.out += '\n';
+                continue;
+            }
+            e.out += '\n';
+        }
+        e.err += refusal(in.substr(start, i - start));
+    }
+    e.status = e.err.empty() ? 0 : 1;
+    return e;
+}
+
+// Returns the bytes written to f, a stream opened with open_memstream on *text.
+std::string drain(FILE *f, char **text, const size_t *size) {
+    std::fclose(f);
+    std::string s(*text, *size);
+    std::free(*text);
+    return s;
+}
+
+// Returns whether text, a factorial of n beyond the model's table, is digits without a
+// leading zero and ends in as many zeros as n! has factors of 5.
+bool plausible(const std::string &text, long long n) {
+    if (text.empty() || text[0] == '0') return false;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    size_t fives = 0;
+    for (long long p = 5; p <= n; p *= 5) fives += static_cast<size_t>(n / p);
+    const size_t zeros = text.size() - text.find_last_not_of('0') - 1;
+    return zeros == fives;
+}
+
+// Aborts with the input and the first difference between what came and what was expected.
+[[noreturn]] void differ(const char *what, const std::string &got, const std::string &want) {
+    size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+    std::fprintf(stderr, "%s differs at byte %zu: got %zu bytes, expected %zu\n", what, at,
+                 got.size(), want.size());
+    std::abort();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
-    // Diagnostics go with the output: only crashes and the exit status count here.
-    static FILE *sink = std::fopen("/dev/null", "w");
     FILE *in = fmemopen(const_cast<unsigned char *>(data), size, "r");
-    if (in == nullptr || sink == nullptr) std::abort();
-    int status = run(in, sink, sink);
+    char *outtext = nullptr, *errtext = nullptr;
+    size_t outsize = 0, errsize = 0;
+    FILE *out = open_memstream(&outtext, &outsize);
+    FILE *err = open_memstream(&errtext, &errsize);
+    if (in == nullptr || out == nullptr || err == nullptr) std::abort();
+    const int status = run(in, out, err);
     std::fclose(in);
-    if (status != 0 && status != 1) std::abort();
+    const std::string got = drain(out, &outtext, &outsize);
+    const std::string goterr = drain(err, &errtext, &errsize);
+
+    const expected want = model(std::string(reinterpret_cast<const char *>(data), size));
+    if (goterr != want.err) differ("standard error", goterr, want.err);
+    if (status != want.status) {
+        std::fprintf(stderr, "status %d, expected %d\n", status, want.status);
+        std::abort();
+    }
+    // Compare piece by piece: each factorial beyond the table stands in the model as its n.
+    size_t g = 0, w = 0;
+    for (const size_t at : want.large) {
+        if (got.compare(g, at - w, want.out, w, at - w) != 0)
+            differ("standard output", got.substr(g), want.out.substr(w));
+        g += at - w;
+        const size_t nend = want.out.find('\n', at), gend = got.find('\n', g);
+        const long long n = std::stoll(want.out.substr(at, nend - at));
+        if (gend == std::string::npos || !plausible(got.substr(g, gend - g), n))
+            differ("a large factorial", got.substr(g), want.out.substr(at));
+        g = gend;
+        w = nend;
+    }
+    if (got.compare(g, std::string::npos, want.out, w, std::string::npos) != 0)
+        differ("standard output", got.substr(g), want.out.substr(w));
     return 0;
 }
