@@ -18,6 +18,13 @@ constexpr int base = 10;
 constexpr int shown = 40;            // characters of a refused token named in its diagnostic
 constexpr long long saturate = 1e15; // beyond every supported number, far inside long long
 
+// Returns whether every character of the first len of text is a digit.
+bool all_digits(const char *text, int len) {
+    unsigned bad = 0;
+    for (int i = 0; i < len; ++i) bad |= static_cast<unsigned char>(text[i] - '0') > 9 ? 1 : 0;
+    return bad == 0;
+}
+
 // Returns the digit values of text, least significant first, in d.
 void digits(const char *text, int len, short *d) {
     for (int i = 0; i < len; ++i)
@@ -73,9 +80,11 @@ char *spmul(char *a, char *b) {
     short da[operand_cap], db[operand_cap], acc[acc_cap];
     const int la = static_cast<int>(std::strlen(a)), lb = static_cast<int>(std::strlen(b));
     int clear = std::max(la, lb) + 1;
-    // Outside its capacity the multiplier yields an empty text instead of running past its
-    // arrays; the factorial driver never gets there.
-    if (la > operand_cap || lb > operand_cap || clear + lb + 1 > acc_cap) {
+    // Outside its capacity, or given an operand that is not a run of digits, the multiplier
+    // yields an empty text instead of running past its arrays; the factorial driver never
+    // gets there.
+    if (la > operand_cap || lb > operand_cap || clear + lb + 1 > acc_cap || la == 0 || lb == 0 ||
+        !all_digits(a, la) || !all_digits(b, lb)) {
         product[0] = '\0';
         return product;
     }
@@ -95,9 +104,8 @@ char *spmul(char *a, char *b) {
             carry = v / base;
             row[i] = static_cast<short>(v % base);
         }
-        // With digit operands this runs at most once; the bound keeps operands of other
-        // characters from carrying past the accumulator.
-        for (k = j + la; carry != 0 && k < acc_cap; ++k) {
+        // With digit operands this runs at most once.
+        for (k = j + la; carry != 0; ++k) {
             const unsigned v = static_cast<unsigned short>(acc[k]) + carry;
             carry = v / base;
             acc[k] = static_cast<short>(v % base);

@@ -9,6 +9,11 @@ constexpr int maxn = 1776;
 
 // Returns the product of the decimal texts a and b, in a buffer that the next call
 // overwrites; both operands are read in full first, so either may be that buffer's copy.
+// The product is as long as the operands make it, leading zeros and all. It is empty when an
+// operand is empty or holds anything but digits, or when the operands are beyond the
+// multiplier's capacity: a first operand of at most 5000 digits, and a second of at most
+// 5005 minus the first's length when it is no longer than the first, and of at most 2502
+// when it is longer.
 char *spmul(char *a, char *b);
 
 // Returns n! as decimal text for 0 <= n <= maxn, in a buffer that the next call overwrites.

@@ -1,7 +1,9 @@
+// Unit tests of the multiplier and the factorial builder.
 #include "bigfact.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,29 @@ namespace {
 std::string mul(const std::string &a, const std::string &b) {
     std::string x = a, y = b;
     return spmul(x.data(), y.data());
+}
+
+// Returns the product of the digit texts a and b as the plain method builds it: one row per
+// digit of b, least significant first, each passing its carry on digit by digit, and as many
+// digits as the last row reaches.
+std::string schoolbook(const std::string &a, const std::string &b) {
+    const size_t la = a.size(), lb = b.size();
+    std::vector<int> acc(la + lb + 1, 0);
+    size_t k = 0;
+    for (size_t j = 0; j < lb; ++j) {
+        int carry = 0;
+        const int d = b[lb - 1 - j] - '0';
+        for (size_t i = 0; i < la; ++i) {
+            const int v = (a[la - 1 - i] - '0') * d + carry + acc[i + j];
+            carry = v / 10;
+            acc[i + j] = v % 10;
+        }
+        acc[j + la] += carry;
+        k = j + la + (carry != 0 ? 1 : 0);
+    }
+    std::string text;
+    for (size_t p = k; p-- > 0;) text += static_cast<char>('0' + acc[p]);
+    return text;
 }
 
 struct product {
@@ -50,17 +75,81 @@ TEST(SpmulCapacity, TwoOperandsOf2502Nines) {
     EXPECT_EQ(mul(nines, nines), std::string(2501, '9') + "8" + std::string(2501, '0') + "1");
 }
 
-TEST(SpmulCapacity, RefusesOperandsBeyondItsArrays) {
-    EXPECT_EQ(mul(std::string(5001, '9'), "9"), "");
-    EXPECT_EQ(mul(std::string(5000, '9'), "999999"), "");
-    EXPECT_EQ(mul(std::string(2503, '9'), std::string(2503, '9')), "");
+// A pair of operand lengths.
+struct lengths {
+    int la, lb;
+};
+
+// A pair of lengths just beyond the capacity rule, and the pair next to it within.
+struct edge {
+    lengths beyond, within;
+};
+
+void PrintTo(const edge &e, std::ostream *os) {
+    *os << e.beyond.la << " x " << e.beyond.lb << " digits";
 }
 
-// Operands of other characters give no meaningful product, but stay inside the buffers.
-TEST(SpmulOperands, OfOtherCharactersStayInsideTheBuffers) {
-    EXPECT_LE(mul(std::string(5000, '-'), "~~~~~").size(), 5007u);
-    EXPECT_LE(mul(std::string(5000, '~'), "-----").size(), 5007u);
+class Beyond : public testing::TestWithParam<edge> {};
+
+// A call beyond capacity yields an empty text, also right after a call that filled the
+// product buffer; the pair next to it within capacity is multiplied.
+TEST_P(Beyond, YieldsAnEmptyText) {
+    const auto [beyond, within] = GetParam();
+    EXPECT_EQ(mul("12", "12"), "144");
+    EXPECT_EQ(mul(std::string(beyond.la, '9'), std::string(beyond.lb, '9')), "");
+    const std::string a(within.la, '9'), b(within.lb, '9');
+    EXPECT_EQ(mul(a, b), schoolbook(a, b));
 }
+
+INSTANTIATE_TEST_SUITE_P(SpmulCapacity, Beyond,
+                         testing::Values(edge{{5001, 1}, {5000, 1}}, edge{{5000, 6}, {5000, 5}},
+                                         edge{{4999, 7}, {4999, 6}},
+                                         edge{{3000, 2006}, {3000, 2005}},
+                                         edge{{2503, 2503}, {2503, 2502}},
+                                         edge{{2502, 2503}, {2502, 2502}},
+                                         edge{{1, 2503}, {1, 2502}}, edge{{1, 5001}, {2, 2502}}));
+
+// Fills the stack below the caller with byte as far as spmul's working storage reaches, so
+// that anything spmul read without having set it first would change its product.
+[[gnu::noinline]] void scribble(unsigned char byte) {
+    volatile unsigned char junk[1 << 17];
+    for (auto &c : junk) c = byte;
+}
+
+struct operands {
+    const char *name;
+    std::string a, b;
+};
+
+void PrintTo(const operands &o, std::ostream *os) {
+    *os << o.name;
+}
+
+class Spoilt : public testing::TestWithParam<operands> {};
+
+// Operands that are not runs of digits give the same product whatever the stack held before
+// the call, and it is the empty text, as the header says.
+TEST_P(Spoilt, GiveAProductOfTheOperandsAlone) {
+    std::vector<std::string> products;
+    for (const unsigned char byte : {0x00, 0xff, 0x39, 0xa5, 0x7f}) {
+        scribble(byte);
+        std::string a = GetParam().a, b = GetParam().b;
+        products.emplace_back(spmul(a.data(), b.data()));
+    }
+    for (size_t i = 1; i < products.size(); ++i)
+        EXPECT_EQ(products[i], products[0]) << "with the stack filled in turn " << i;
+    EXPECT_EQ(products[0], "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SpmulOperands, Spoilt,
+    testing::Values(operands{"letters", "z", "z"}, operands{"signs", "-5", "+5"},
+                    operands{"long_signs", std::string(5000, '-'), "~~~~~"},
+                    operands{"long_tildes", std::string(5000, '~'), "-----"},
+                    operands{"letter_last", "12a", "3"}, operands{"blank_first", "12", " 3"},
+                    operands{"high_byte", "12", "3\xff"}, operands{"empty_first", "", "5"},
+                    operands{"empty_second", "5", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SpmulOperands, MayBeOverwrittenByTheProduct) {
     char result[16] = "12345";
