@@ -1,7 +1,9 @@
-// Unit tests of the multiplier and the factorial builder.
+// Unit tests of the multiplier and the factorial builder, the multiplier also against a plain
+// one-row-at-a-time long multiplication written here.
 #include "bigfact.h"
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,80 @@ TEST(SpmulOperands, MayBeOverwrittenByTheProduct) {
     char *p = spmul(twelve, twelve);
     EXPECT_STREQ(spmul(p, p), "20736");
 }
+
+// A family of operand lengths for the differential test, and how digits are drawn.
+struct shape {
+    const char *name;
+    std::vector<lengths> pairs;
+    int nines; // percent of digits that are 9, the rest drawn evenly from 0 to 9
+};
+
+void PrintTo(const shape &s, std::ostream *os) {
+    *os << s.name;
+}
+
+// Returns the pairs of lengths la x (1 + la % 5) for every first-operand length.
+std::vector<lengths> every_first() {
+    std::vector<lengths> v;
+    for (int la = 1; la <= 5000; ++la) v.push_back({la, 1 + la % 5});
+    return v;
+}
+
+// Returns the pairs of lengths (1 + lb % 7) x lb for every second-operand length.
+std::vector<lengths> every_second() {
+    std::vector<lengths> v;
+    for (int lb = 1; lb <= 2502; ++lb) v.push_back({1 + lb % 7, lb});
+    return v;
+}
+
+// Returns every pair of lengths up to n x n.
+std::vector<lengths> all_up_to(int n) {
+    std::vector<lengths> v;
+    for (int la = 1; la <= n; ++la)
+        for (int lb = 1; lb <= n; ++lb) v.push_back({la, lb});
+    return v;
+}
+
+// Returns the pairs at the edges of the capacity rule, and long operands of shapes in between.
+std::vector<lengths> edges() {
+    return {{5000, 5}, {4999, 6}, {5000, 1},    {1, 1},       {2502, 2502}, {2503, 2502},
+            {1, 2502}, {2, 2502}, {3000, 2005}, {2504, 2501}, {5000, 4},    {4998, 7},
+            {1775, 4}, {4999, 4}, {100, 2000},  {2000, 100},  {17, 1003},   {1003, 17},
+            {4997, 8}, {4996, 9}, {4995, 10}};
+}
+
+class Differential : public testing::TestWithParam<shape> {};
+
+// spmul agrees with the plain method on random digits of every pair of lengths in the family,
+// whatever the stack held before the call.
+TEST_P(Differential, AgreesWithThePlainMethod) {
+    const unsigned char fills[] = {0x00, 0xff, 0x09, 0xa5};
+    size_t calls = 0;
+    std::mt19937 rng(20261224);
+    std::uniform_int_distribution<int> digit(0, 9), percent(0, 99);
+    auto draw = [&](int n) {
+        std::string s(n, '0');
+        for (auto &c : s)
+            c = static_cast<char>('0' + (percent(rng) < GetParam().nines ? 9 : digit(rng)));
+        return s;
+    };
+    for (const auto &[la, lb] : GetParam().pairs) {
+        const std::string a = draw(la), b = draw(lb);
+        std::string x = a, y = b;
+        scribble(fills[calls++ % std::size(fills)]);
+        const std::string p = spmul(x.data(), y.data());
+        ASSERT_EQ(p, schoolbook(a, b)) << la << " x " << lb << " digits";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spmul, Differential,
+                         testing::Values(shape{"every_first_length", every_first(), 0},
+                                         shape{"every_second_length", every_second(), 0},
+                                         shape{"short_pairs", all_up_to(24), 0},
+                                         shape{"short_pairs_of_nines", all_up_to(24), 90},
+                                         shape{"edges", edges(), 0},
+                                         shape{"edges_of_nines", edges(), 95}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct factorial {
     int n;
