@@ -5,7 +5,6 @@
 #include "process.h"
 
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,11 +169,24 @@ INSTANTIATE_TEST_SUITE_P(Bigfact, Unwritable,
                                          failed_write{"refusal_only", "abc", named("abc")}),
                          testkit::by_name);
 
+// Returns whether line, without its line feed, is a diagnostic naming a token: up to 40
+// printable characters, or 40 and "..." after them.
+bool names_a_token(const std::string &line) {
+    const std::string head = "bigfact: \"", tail = "\" is not a whole number from 0 to 1776";
+    if (line.size() < head.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
+        line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    std::string token = line.substr(head.size(), line.size() - head.size() - tail.size());
+    if (token.size() == 43 && token.compare(40, 3, "...") == 0) token.resize(40);
+    if (token.empty() || token.size() > 40) return false;
+    for (const char c : token)
+        if (c < ' ' || c > '~') return false;
+    return true;
+}
+
 // Whatever the input, the run ends by itself; each line on standard error names a token, and
 // the status is 1 exactly when there is one.
 TEST(Bigfact, EndsOnRandomInput) {
-    const std::regex diagnostic("bigfact: \"[ -~]{0,40}(\\.\\.\\.)?\" is not a whole number "
-                                "from 0 to 1776");
     std::mt19937 rng(20261224);
     for (int i = 0; i < 200; ++i) {
         const std::string input = testkit::noise(rng, 300);
@@ -184,7 +196,7 @@ TEST(Bigfact, EndsOnRandomInput) {
         EXPECT_TRUE(r.err.empty() || r.err.back() == '\n') << testing::PrintToString(input);
         std::istringstream lines(r.err);
         for (std::string line; std::getline(lines, line);)
-            EXPECT_TRUE(std::regex_match(line, diagnostic))
+            EXPECT_TRUE(names_a_token(line))
                 << testing::PrintToString(line) << " for " << testing::PrintToString(input);
     }
 }
