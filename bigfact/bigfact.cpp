@@ -135,8 +135,8 @@ class group {
   public:
     // Sets up rows whose multiplier digits are d[0] to d[lanes - 1] (0 for a lane left idle)
     // over the staggered first operand digits.
-    group(const short *d, const quad *staggered) : a_(staggered) {
-        d_ = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(d));
+    group(const short *d, const quad *staggered)
+        : a_(staggered), d_(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(d))) {
         std::fill(out_, out_ + behind, _mm_setzero_si128());
     }
 
@@ -195,7 +195,8 @@ class group {
     // Writes the last lane of each of the outputs o, those of `behind` steps in turn, to the
     // entries from at on.
     static void put(short *at, const __m128i *o) {
-        static_assert(lanes == 4 && behind == 4, "four steps give four entries of the last lane");
+        static_assert(lanes == 4, "four entries of the last lane to gather");
+        static_assert(behind == lanes, "as many outputs as there are lanes");
         const __m128i low = _mm_unpacklo_epi16(o[0], o[1]), high = _mm_unpacklo_epi16(o[2], o[3]);
         const __m128i last = _mm_srli_si128(_mm_unpackhi_epi32(low, high), sizeof(__m128i) / 2);
         _mm_storel_epi64(reinterpret_cast<__m128i *>(at), last);

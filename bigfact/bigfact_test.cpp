@@ -2,7 +2,9 @@
 // one-row-at-a-time long multiplication written here.
 #include "bigfact.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(SpmulCapacity, Beyond,
 // that anything spmul read without having set it first would change its product.
 [[gnu::noinline]] void scribble(unsigned char byte) {
     volatile unsigned char junk[1 << 17];
-    for (auto &c : junk) c = byte;
+    std::fill(std::begin(junk), std::end(junk), byte);
 }
 
 struct operands {
@@ -215,8 +217,9 @@ TEST_P(Differential, AgreesWithThePlainMethod) {
     std::uniform_int_distribution<int> digit(0, 9), percent(0, 99);
     auto draw = [&](int n) {
         std::string s(n, '0');
-        for (auto &c : s)
-            c = static_cast<char>('0' + (percent(rng) < GetParam().nines ? 9 : digit(rng)));
+        std::generate(s.begin(), s.end(), [&] {
+            return static_cast<char>('0' + (percent(rng) < GetParam().nines ? 9 : digit(rng)));
+        });
         return s;
     };
     for (const auto &[la, lb] : GetParam().pairs) {

@@ -4,6 +4,7 @@
 #include "noise.h"
 #include "process.h"
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -178,10 +179,8 @@ bool names_a_token(const std::string &line) {
         return false;
     std::string token = line.substr(head.size(), line.size() - head.size() - tail.size());
     if (token.size() == 43 && token.compare(40, 3, "...") == 0) token.resize(40);
-    if (token.empty() || token.size() > 40) return false;
-    for (const char c : token)
-        if (c < ' ' || c > '~') return false;
-    return true;
+    return !token.empty() && token.size() <= 40 &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c >= ' ' && c <= '~'; });
 }
 
 // Whatever the input, the run ends by itself; each line on standard error names a token, and

@@ -1,6 +1,7 @@
 // Drives bigfact's input loop with arbitrary bytes and checks every byte of its output, its
 // diagnostics and its status against a plain model of the same rules: its own tokenizer, and
 // factorials for small n built as (n - 1)! * n by plain multiplication.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +28,10 @@ const std::vector<std::string> &factorials() {
                 carry = v / 10;
             }
             for (; carry != 0; carry /= 10) digits.push_back(carry % 10);
-            t.emplace_back(digits.rbegin(), digits.rend());
-            for (char &c : t.back()) c = static_cast<char>(c + '0');
+            std::string text(digits.size(), '0');
+            std::transform(digits.rbegin(), digits.rend(), text.begin(),
+                           [](int d) { return static_cast<char>('0' + d); });
+            t.push_back(text);
         }
         return t;
     }();
@@ -78,9 +81,11 @@ expected model(const std::string &in) {
         }
         while (first + 1 < i && in[first] == '0') ++first;
         // Ten digits or fewer after the leading zeros fit a long long exactly.
-        long long value = i - first <= 10 ? std::stoll(in.substr(first, i - first)) : -1;
+        const std::string digits = in.substr(first, i - first);
+        const bool short_enough = digits.size() <= 10;
+        long long value = short_enough ? std::stoll(digits) : 0;
         if (sign && in[start] == '-') value = -value;
-        const bool in_int = i - first <= 10 && value >= -2147483648LL && value <= 2147483647LL;
+        const bool in_int = short_enough && value >= -2147483648LL && value <= 2147483647LL;
         if (in_int) {
             e.out += std::to_string(value) + "!\n";
             if (value >= 0 && value <= maxn) {
