@@ -49,7 +49,7 @@ struct quad {
 // Returns whether tenth gives the quotient and the remainder by 10 of every value a step forms.
 constexpr bool tenth_divides() {
     constexpr int mask = (1 << lane_bits) - 1;
-    for (int v = 0; v < 100; ++v)
+    for (int v = 0; v < base * base; ++v)
         if (((v * tenth) >> lane_bits) != v / base ||
             (((v * tenth) & mask) * base) >> lane_bits != v % base)
             return false;
@@ -253,14 +253,14 @@ bool next(FILE *in, token &t) {
 
 char *spmul(char *a, char *b) {
     static char product[product_cap];
-    alignas(16) short da[padded_cap];
-    alignas(16) quad staggered[steps_cap + block];
+    alignas(__m128i) short da[padded_cap];
+    alignas(__m128i) quad staggered[steps_cap + block];
     short db[operand_cap + lanes], acc[acc_cap];
     const int la = static_cast<int>(std::strlen(a)), lb = static_cast<int>(std::strlen(b));
     int clear = std::max(la, lb) + 1;
-    // Outside its capacity, or given an operand that is not a run of digits, the multiplier
-    // yields an empty text instead of running past its arrays; the factorial driver never
-    // gets there.
+    // Outside its capacity the multiplier yields an empty text instead of running past its
+    // arrays, and so it does for an operand that is not a run of digits, whose steps would
+    // leave the range of values that the lanes work in; the factorial driver never gets there.
     if (la > operand_cap || lb > operand_cap || clear + lb + 1 > acc_cap || la == 0 || lb == 0 ||
         !all_digits(a, la) || !all_digits(b, lb)) {
         product[0] = '\0';
