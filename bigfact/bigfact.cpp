@@ -2,12 +2,13 @@
 // the input loop run that answers each number read.
 #include "bigfact.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -20,42 +21,89 @@ constexpr int base = 10;
 constexpr int shown = 40;            // characters of a refused token named in its diagnostic
 constexpr long long saturate = 1e15; // beyond every supported number, far inside long long
 
-// The rows of the multiplication run side by side in the lanes of one vector, `lanes` rows at
-// a time; row k runs `behind` positions behind row k - 1, that is `stagger` digits of the
-// first operand, so that it takes each entry from row k - 1 several steps after that row
-// wrote it and the steps of one position do not wait on each other.
-constexpr int lanes = 4;
-constexpr int behind = 4;
-constexpr int stagger = behind + 1;
-constexpr int lag = (lanes - 1) * behind;   // positions the last lane runs behind the first
-constexpr int lead = (lanes - 1) * stagger; // digits the last lane runs behind the first
-constexpr int lane_bits = 16;               // bits of one lane, the width of an entry
-constexpr int block = 8;                    // digits that one vector holds
-constexpr int chunk = 2 * block;            // characters that one vector holds
-// For every v from 0 to 99, (v * tenth) >> 16 is v / 10, and the low 16 bits of v * tenth
-// times 10, shifted right by 16, are v % 10.
-constexpr int tenth = 6554;
+// Up to four rows of the multiplication run at once, one per digit of the multiplier; row k
+// works `behind` time steps after row k - 1, so that the entry it adds is one that row k - 1
+// finished long before. Each row's carry chain runs in a general register, two rows to a
+// register where registers hold 64 bits; the rest of the work runs in vectors, `ahead`
+// blocks of time steps before the chains, on sums the chains left `behind` steps earlier, so
+// that neither side waits for the other's stores.
+constexpr int rows = 4;
+constexpr int block = 16;                   // time steps of the chains between two vector passes
+constexpr int ahead = 3;                    // blocks the vector passes run ahead of the chains
+constexpr int behind = (ahead + 2) * block; // time steps each row runs behind the one before
+constexpr int lead = (rows - 1) * (behind + 1); // first operand zeros before its digit 0
+constexpr int late = rows * behind + 1;         // time steps from a last-row place to its harvest
 
-// Steps of one group: its positions, and as many more as the last lane runs behind.
-constexpr int steps_cap = operand_cap + lanes + lag;
-// First operand digits with room for the zeros that the lanes read before and after them.
-constexpr int padded_cap = lead + steps_cap + block;
+// A step of a row forms v = a * d + entry + carry, keeps v % 10 and passes v / 10 on. The
+// parts that do not need the carry, x = a * d + entry, are formed beforehand in vectors and
+// encoded as enc(x) = 32 * (x / 10) + x % 10 + bias, so that with s = enc(x) + carry, the
+// carry out is s >> shift: the bias makes x % 10 + carry reach bit 5 exactly when it reaches
+// 10. The chain is then one add and one shift per step.
+constexpr unsigned shift = 5;
+constexpr unsigned bias = (1U << shift) - base;   // 22
+constexpr unsigned low = (1U << shift) - 1;       // the field holding x % 10 + carry + bias
+constexpr unsigned tenth = 205, tenth_shift = 11; // (x * 205) >> 11 is x / 10 for x < 100
 
-// The first operand digits that the lanes of one step multiply.
-struct quad {
-    short lane[lanes];
-};
+// Returns enc(x) for 0 <= x <= 90, the largest a * d + entry.
+constexpr unsigned encode(unsigned x) {
+    const unsigned q = (x * tenth) >> tenth_shift;
+    return x + bias * q + bias; // 32 * q + (x - 10 * q) + bias
+}
 
-// Returns whether tenth gives the quotient and the remainder by 10 of every value a step forms.
-constexpr bool tenth_divides() {
-    constexpr int mask = (1 << lane_bits) - 1;
-    for (int v = 0; v < base * base; ++v)
-        if (((v * tenth) >> lane_bits) != v / base ||
-            (((v * tenth) & mask) * base) >> lane_bits != v % base)
-            return false;
+// Returns the digit that a sum s of the chain keeps: its low field less the bias, or, when
+// the field passed 10 and so lost 32, the low field itself.
+constexpr unsigned digit(unsigned s) {
+    const unsigned f = s & low;
+    return f >= bias ? f - bias : f;
+}
+
+// Returns whether the encoding gives every step's carry and digit.
+constexpr bool encoding_holds() {
+    for (unsigned x = 0; x <= 9 * 9 + 9; ++x)
+        for (unsigned c = 0; c < base; ++c) {
+            const unsigned s = encode(x) + c;
+            if ((s >> shift) != (x + c) / base || digit(s) != (x + c) % base) return false;
+        }
     return true;
 }
-static_assert(tenth_divides(), "tenth must give the quotients and remainders of 0 to 99");
+static_assert(encoding_holds(), "the encoding must give the quotient and remainder by 10");
+
+// A general register of the chains, and the rows it holds in 32-bit fields.
+using word =
+    std::conditional_t<sizeof(void *) >= sizeof(std::uint64_t), std::uint64_t, std::uint32_t>;
+constexpr int fields = sizeof(word) / sizeof(std::uint32_t);
+constexpr int registers = rows / fields;
+// The shift drags the low bits of a field into the top of the field below, five bits further
+// down at each step; clearing all but the 9 bits that a sum needs every `period` steps keeps
+// them above the carry.
+constexpr int period = 4;
+constexpr word held = static_cast<word>(0x000001ff000001ffULL);
+static_assert(block % period == 0 && block % (rows * 4) == 0 && behind >= (ahead + 1) * block);
+
+// Time steps of a group: all positions of a row, and as many more as the last row runs behind,
+// in whole blocks; the vector passes run `behind` steps further.
+constexpr int places_cap = operand_cap + rows;
+constexpr int steps_cap = places_cap + (rows - 1) * behind + block;
+constexpr int reach_cap = steps_cap + behind + block;
+// The sums of the time steps, row k of step t at index rows * t + k, after one step and
+// `behind` more of the sums of zeros that come before step 0.
+constexpr int sums_cap = rows * (behind + 1 + reach_cap);
+// First operand digits with the zeros that the rows read before and after them.
+constexpr int padded_cap = lead + reach_cap;
+// Accumulator entries, with room for the rows' reach beyond the product.
+constexpr int acc_room = acc_cap + reach_cap;
+
+// Returns the value of type V at p, which may be unaligned.
+template <class V, class T> [[gnu::always_inline]] inline V load(const T *p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Writes v to p, which may be unaligned.
+template <class V, class T> [[gnu::always_inline]] inline void store(T *p, const V &v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
 // Returns whether every character of the first len of text is a digit.
 bool all_digits(const char *text, int len) {
@@ -64,148 +112,223 @@ bool all_digits(const char *text, int len) {
     return bad == 0;
 }
 
-// The vector code below needs SSE2 only, which every x86-64 processor has.
+// The vector of n bytes of elements T. Its lanes are indexed by element whatever the byte
+// order; compilers map it to SSE2, AVX, NEON, VSX and the like, or to plain code.
+template <class T, int n> struct vector_of { typedef T type __attribute__((vector_size(n))); };
 
-// Returns the 16-bit lanes of x in reverse order.
-__m128i reverse(__m128i x) {
-    constexpr int backwards = _MM_SHUFFLE(0, 1, 2, 3), swap = _MM_SHUFFLE(1, 0, 3, 2);
-    return _mm_shuffle_epi32(_mm_shufflehi_epi16(_mm_shufflelo_epi16(x, backwards), backwards),
-                             swap);
-}
+// The multiplier, with the vector work done w time steps at a time: the four rows of a time
+// step fill 16 bytes.
+template <int w> struct kernel {
+    static constexpr int lanes = rows * w;
+    using vec = typename vector_of<std::uint32_t, 4 * lanes>::type; // the rows of w steps
+    using half = typename vector_of<std::uint16_t, 2 * lanes>::type;
+    using bytes = typename vector_of<std::uint8_t, lanes>::type;
+    using part = typename vector_of<std::uint32_t, 4 * w>::type; // one row of w steps
+    using entries = typename vector_of<std::uint16_t, 2 * w>::type;
 
-// Writes the digit values of the first len characters of text, all digits, to d, least
-// significant first.
-void digits(const char *text, int len, short *d) {
-    // The low four bits of a digit's character are its value.
-    const __m128i zero = _mm_setzero_si128(), value = _mm_set1_epi16(0x0f);
-    int i = 0;
-    for (; i + chunk <= len; i += chunk) {
-        // Characters len - chunk - i to len - 1 - i, the most significant first.
-        const __m128i c =
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + len - chunk - i));
-        const __m128i low = _mm_and_si128(reverse(_mm_unpackhi_epi8(c, zero)), value);
-        const __m128i high = _mm_and_si128(reverse(_mm_unpacklo_epi8(c, zero)), value);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + i + block), high);
-    }
-    for (; i < len; ++i) d[i] = static_cast<short>(text[len - 1 - i] - '0');
-}
-
-// Writes the len digits of d, least significant first, to text as characters, the most
-// significant first.
-void characters(const short *d, int len, char *text) {
-    // A digit's character is that of 0 with the digit in its low four bits.
-    const __m128i digit0 = _mm_set1_epi8('0');
-    int p = 0;
-    for (; p + chunk <= len; p += chunk) {
-        const short *from = d + len - p - chunk;
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + block));
-        const __m128i c = _mm_or_si128(_mm_packus_epi16(reverse(high), reverse(low)), digit0);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(text + p), c);
-    }
-    for (; p < len; ++p) text[p] = static_cast<char>(d[len - 1 - p] + '0');
-}
-
-// Writes to staggered, for each step t of a group below steps, the first operand digits that
-// its lanes multiply: lane k takes digit t - k * stagger of d, which has `lead` zeros before
-// digit 0 and zeros after the last. The lanes' digits are interleaved a block at a time.
-void stagger_digits(const short *d, int steps, quad *staggered) {
-    static_assert(lanes == 4 && sizeof(quad) * 2 == sizeof(__m128i), "two steps to a vector");
-    auto *out = reinterpret_cast<__m128i *>(staggered);
-    for (const short *at = d + lead; at < d + lead + steps; at += block, out += lanes) {
-        const short *at1 = at - stagger, *at2 = at1 - stagger, *at3 = at2 - stagger;
-        const __m128i l0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-        const __m128i l1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at1));
-        const __m128i l2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at2));
-        const __m128i l3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at3));
-        const __m128i lo01 = _mm_unpacklo_epi16(l0, l1), lo23 = _mm_unpacklo_epi16(l2, l3);
-        const __m128i hi01 = _mm_unpackhi_epi16(l0, l1), hi23 = _mm_unpackhi_epi16(l2, l3);
-        _mm_storeu_si128(out, _mm_unpacklo_epi32(lo01, lo23));
-        _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(lo01, lo23));
-        _mm_storeu_si128(out + 2, _mm_unpacklo_epi32(hi01, hi23));
-        _mm_storeu_si128(out + 3, _mm_unpackhi_epi32(hi01, hi23));
-    }
-}
-
-// Up to `lanes` rows of the long multiplication, run side by side: lane k multiplies the first
-// operand by digit k of the group, adds what the entry holds and its own carry, keeps the
-// remainder in the entry and passes the quotient on as its carry into the next position.
-class group {
-  public:
-    // Sets up rows whose multiplier digits are d[0] to d[lanes - 1] (0 for a lane left idle)
-    // over the staggered first operand digits.
-    group(const short *d, const quad *staggered)
-        : a_(staggered), d_(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(d))) {
-        std::fill(out_, out_ + behind, _mm_setzero_si128());
+    // Writes to product the product of the digit texts a and b, of la and lb digits within
+    // the multiplier's capacity.
+    [[gnu::always_inline]] static inline void multiply(const char *a, int la, const char *b, int lb,
+                                                       char *product) {
+        std::uint32_t da[padded_cap];
+        std::uint16_t db[operand_cap + rows], acc[acc_room];
+        // Each group covers the places of its rows' digit products and carries; the entries
+        // and digits that its passes read beyond them are zeros.
+        const int places = la + rows, reach = steps(places) + behind + block;
+        std::fill(acc, acc + lb + reach, 0);
+        std::fill(da, da + lead, 0);
+        digits(a, la, da + lead);
+        std::fill(da + lead + la, da + lead + reach, 0);
+        for (int i = 0; i < lb; ++i) db[i] = static_cast<std::uint16_t>(b[lb - 1 - i] - '0');
+        std::fill(db + lb, db + lb + rows, 0);
+        for (int j = 0; j < lb; j += rows) run(da + lead, db + j, acc + j, places, j > 0);
+        // The last row leaves its carry, when there is one, in the place after its digit
+        // products.
+        const int k = la + lb - (acc[la + lb - 1] == 0 ? 1 : 0);
+        characters(acc, k, product);
+        product[k] = '\0';
     }
 
-    // Adds the rows into acc, whose index 0 is the place of the first row's lowest digit
-    // product; positions 0 to last change, and must hold digits.
-    void run(short *acc, int last) {
-        // Lane 0 takes the entries of the positions 0 to last in turn, and the last lane gives
-        // them back lag steps later; a lane beyond its row's span changes nothing.
-        const int steps = last + 1 + lag, x = std::min(last + 1, lag), y = std::max(last + 1, lag);
-        steps_<true, false>(acc, 0, x);
-        if (last + 1 < lag)
-            steps_<false, false>(acc, x, y);
-        else
-            steps_<true, true>(acc, x, y);
-        steps_<false, true>(acc, y, steps);
+    // Returns the time steps that the chains run for rows over places positions: until the
+    // last row has left them, in whole blocks.
+    static constexpr int steps(int places) {
+        return (places + (rows - 1) * behind + block - 1) / block * block;
     }
 
-  private:
-    // Runs the steps from t0 to t1. The outputs of step s stay in o[(s - t0) % behind], in
-    // registers, until step s + behind takes them; out_ keeps them from one call to the next.
-    // Lane 0 takes its entries from acc when `load`, and the last lane puts its results back
-    // when `store` (otherwise they are after or before the group's positions).
-    template <bool load, bool store> void steps_(short *acc, int t0, int t1) {
-        __m128i o[behind];
-        for (int i = 0; i < behind; ++i) o[i] = out_[(t0 + i) % behind];
-        int t = t0;
-        for (; t + behind <= t1; t += behind) {
-            for (int i = 0; i < behind; ++i) step(load ? acc + t + i : nullptr, a_[t + i], o[i]);
-            if (store) put(acc + t - lag, o);
+    // Writes the digit values of the first len characters of text, all digits, to d, least
+    // significant first.
+    [[gnu::always_inline]] static inline void digits(const char *text, int len, std::uint32_t *d) {
+        int i = 0;
+        for (; i + lanes <= len; i += lanes) {
+            // Characters len - lanes - i to len - 1 - i, the most significant first.
+            const bytes c = reverse(load<bytes>(text + len - lanes - i) - '0',
+                                    std::make_index_sequence<lanes>());
+            store(d + i, __builtin_convertvector(__builtin_convertvector(c, half), vec));
         }
-        for (int i = 0; t < t1; ++t, ++i) {
-            step(load ? acc + t : nullptr, a_[t], o[i]);
-            if (store) acc[t - lag] = static_cast<short>(_mm_extract_epi16(o[i], lanes - 1));
+        for (; i < len; ++i) d[i] = static_cast<std::uint32_t>(text[len - 1 - i] - '0');
+    }
+
+    // Writes the len digits of d, least significant first, to text as characters, the most
+    // significant first.
+    [[gnu::always_inline]] static inline void characters(const std::uint16_t *d, int len,
+                                                         char *text) {
+        int p = 0;
+        for (; p + lanes <= len; p += lanes) {
+            const bytes c = __builtin_convertvector(load<half>(d + len - p - lanes), bytes) + '0';
+            store(text + p, reverse(c, std::make_index_sequence<lanes>()));
         }
-        for (int i = 0; i < behind; ++i) out_[(t0 + i) % behind] = o[i];
+        for (; p < len; ++p) text[p] = static_cast<char>(d[len - 1 - p] + '0');
     }
 
-    // One step: lane k works on the entry that lane k - 1 left in out `behind` steps earlier,
-    // lane 0 on *entry, or on 0 without one, multiplies digit k of a, and leaves its result in
-    // out.
-    void step(const short *entry, const quad &a, __m128i &out) {
-        __m128i e = _mm_slli_epi64(out, lane_bits);
-        if (entry != nullptr) e = _mm_insert_epi16(e, *entry, 0);
-        const __m128i da =
-            _mm_mullo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&a)), d_);
-        // The carry comes last, so that it waits on one addition only. Saturating additions,
-        // which never saturate here, keep the compiler from adding in another order.
-        const __m128i v = _mm_adds_epu16(_mm_adds_epu16(da, e), carry_);
-        const __m128i tenths = _mm_set1_epi16(tenth);
-        carry_ = _mm_mulhi_epu16(v, tenths);
-        // The low half of v * tenth is the fraction of v / 10 that the remainder is made of,
-        // in units of 1 / 65536; computed apart from the quotient, it does not wait on it.
-        out = _mm_mulhi_epu16(_mm_mullo_epi16(v, tenths), _mm_set1_epi16(base));
+    // Returns in v[m] the first operand digits that the rows of the time steps t + m * w to
+    // t + m * w + w - 1 multiply: row k takes digit t - k * (behind + 1) of d, which has
+    // `lead` zeros before digit 0 and zeros after the last.
+    [[gnu::always_inline]] static inline void stagger(const std::uint32_t *d, int t,
+                                                      vec (&v)[rows]) {
+        const auto zip = std::make_index_sequence<lanes>();
+        const auto r0 = load<vec>(d + t), r1 = load<vec>(d + t - (behind + 1));
+        const auto r2 = load<vec>(d + t - 2 * (behind + 1));
+        const auto r3 = load<vec>(d + t - 3 * (behind + 1));
+        const vec lo01 = interleave<1, 0>(r0, r1, zip), hi01 = interleave<1, 1>(r0, r1, zip);
+        const vec lo23 = interleave<1, 0>(r2, r3, zip), hi23 = interleave<1, 1>(r2, r3, zip);
+        v[0] = interleave<2, 0>(lo01, lo23, zip);
+        v[1] = interleave<2, 1>(lo01, lo23, zip);
+        v[2] = interleave<2, 0>(hi01, hi23, zip);
+        v[3] = interleave<2, 1>(hi01, hi23, zip);
     }
 
-    // Writes the last lane of each of the outputs o, those of `behind` steps in turn, to the
-    // entries from at on.
-    static void put(short *at, const __m128i *o) {
-        static_assert(lanes == 4, "four entries of the last lane to gather");
-        static_assert(behind == lanes, "as many outputs as there are lanes");
-        const __m128i low = _mm_unpacklo_epi16(o[0], o[1]), high = _mm_unpacklo_epi16(o[2], o[3]);
-        const __m128i last = _mm_srli_si128(_mm_unpackhi_epi32(low, high), sizeof(__m128i) / 2);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(at), last);
+    // Returns runs of n lanes from the lower (h = 0) or upper (h = 1) halves of x and y in
+    // turn: x's first, y's first, x's second and so on.
+    template <int n, int h, std::size_t... i>
+    [[gnu::always_inline]] static inline vec interleave(const vec &x, const vec &y,
+                                                        std::index_sequence<i...>) {
+        return __builtin_shufflevector(
+            x, y, (i / n % 2 * lanes + h * lanes / 2 + i / (2 * n) * n + i % n)...);
     }
 
-    const quad *a_;
-    __m128i d_, carry_ = _mm_setzero_si128();
-    __m128i out_[behind];
+    // Returns the lanes of v in reverse order.
+    template <class V, std::size_t... i>
+    [[gnu::always_inline]] static inline V reverse(const V &v, std::index_sequence<i...>) {
+        return __builtin_shufflevector(v, v, (sizeof...(i) - 1 - i)...);
+    }
+
+    // Adds the rows of multiplier digits d[0] to d[rows - 1] over the first operand digits da
+    // to the accumulator acc, positions 0 to places - 1; the accumulator is zero there
+    // when not `added`.
+    [[gnu::always_inline]] static inline void run(const std::uint32_t *da, const std::uint16_t *d,
+                                                  std::uint16_t *acc, int places, bool added) {
+        std::uint32_t sums[sums_cap];
+        std::uint16_t out[reach_cap + block];
+        // Before time step 0 the rows' sums are those of zeros, with no carry.
+        std::fill(sums, sums + rows * (behind + 1), encode(0));
+        std::uint32_t *c = sums + rows * (behind + 1);
+        vec dv, inner;
+        for (int i = 0; i < lanes; ++i) {
+            dv[i] = d[i % rows];
+            inner[i] = i % rows == 0 ? 0 : ~0U;
+        }
+        const int steps = kernel::steps(places);
+        const auto pass = [&](int t) {
+            if (added)
+                prepare<true>(c, t, da, acc, dv, inner, out);
+            else
+                prepare<false>(c, t, da, acc, dv, inner, out);
+        };
+        word s[registers] = {};
+        for (int t = 0; t < ahead * block; t += block) pass(t);
+        for (int t = 0; t < steps; t += block) {
+            chain(c + rows * t, s);
+            pass(t + ahead * block);
+        }
+        // The last row's sums of the final steps are taken in `behind` steps later.
+        for (int t = steps + ahead * block; t <= steps + behind; t += block) pass(t);
+        std::copy(out + late, out + late + places, acc);
+    }
+
+    // Runs the chains through the block of time steps at c: each row adds its carry to the
+    // encoded x and keeps the sum in place of it.
+    [[gnu::always_inline]] static inline void chain(std::uint32_t *c, word (&s)[registers]) {
+        for (int i = 0; i < block; ++i)
+            for (int r = 0; r < registers; ++r) {
+                const word carry = (i % period == 0 ? s[r] & held : s[r]) >> shift;
+                s[r] = load<word>(c + rows * i + fields * r) + carry;
+                store(c + rows * i + fields * r, s[r]);
+            }
+    }
+
+    // Forms the encoded x of each row for the block of time steps from t, in the sums at c,
+    // from the sums that the rows left `behind` steps earlier; writes the last row's digits of
+    // those sums to out, the digit of place p at index p + late.
+    template <bool added>
+    [[gnu::always_inline]] static inline void
+    prepare(std::uint32_t *c, int t, const std::uint32_t *da, const std::uint16_t *acc,
+            const vec &dv, const vec &inner, std::uint16_t *out) {
+        for (int u = t; u < t + block; u += lanes) {
+            vec a[rows];
+            stagger(da, u, a);
+            for (int m = 0; m < rows; ++m) {
+                const int p = u + m * w;
+                // Read one lane early, the sums give row k the digits that row k - 1 made at
+                // the same place, and lane 0 the last row's digit of the step before.
+                const vec f = load<vec>(c + rows * (p - behind) - 1) & low, g = f - bias;
+                const vec dg = g < f ? g : f;
+                store(out + p,
+                      __builtin_convertvector(firsts(dg, std::make_index_sequence<w>()), entries));
+                vec x = (dg & inner) + a[m] * dv;
+                if (added)
+                    x += spread(__builtin_convertvector(load<entries>(acc + p), part),
+                                std::make_index_sequence<lanes>());
+                const vec q = (x * tenth) >> tenth_shift;
+                store(c + rows * p, x + bias * q + bias);
+            }
+        }
+    }
+
+    // Returns lane 0 of each step in v.
+    template <std::size_t... i>
+    [[gnu::always_inline]] static inline part firsts(const vec &v, std::index_sequence<i...>) {
+        return __builtin_shufflevector(v, v, (rows * i)...);
+    }
+
+    // Returns the steps of v in lane 0 of each, with zeros in the other lanes.
+    template <std::size_t... i>
+    [[gnu::always_inline]] static inline vec spread(const part &v, std::index_sequence<i...>) {
+        return __builtin_shufflevector(v, v - v, (i % rows == 0 ? i / rows : w)...);
+    }
 };
+
+// Multiplies digit texts with the vectors that the processor runs best.
+using multiply_fn = void (*)(const char *, int, const char *, int, char *);
+
+// With the vectors of the baseline: 16 bytes, one time step at a time.
+void multiply16(const char *a, int la, const char *b, int lb, char *product) {
+    kernel<1>::multiply(a, la, b, lb, product);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// With AVX2: 32 bytes, two time steps at a time.
+[[gnu::target("avx2")]] void multiply32(const char *a, int la, const char *b, int lb,
+                                        char *product) {
+    kernel<2>::multiply(a, la, b, lb, product);
+}
+
+// With AVX-512: 64 bytes, four time steps at a time.
+[[gnu::target("avx512f,avx512bw,avx512vl")]] void multiply64(const char *a, int la, const char *b,
+                                                             int lb, char *product) {
+    kernel<4>::multiply(a, la, b, lb, product);
+}
+#endif
+
+// Returns the multiplier for this processor.
+multiply_fn pick() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl"))
+        return multiply64;
+    if (__builtin_cpu_supports("avx2")) return multiply32;
+#endif
+    return multiply16;
+}
 
 // One number as read from the input, or the text that stood in its place.
 struct token {
@@ -253,38 +376,17 @@ bool next(FILE *in, token &t) {
 
 char *spmul(char *a, char *b) {
     static char product[product_cap];
-    alignas(__m128i) short da[padded_cap];
-    alignas(__m128i) quad staggered[steps_cap + block];
-    short db[operand_cap + lanes], acc[acc_cap];
+    static const multiply_fn multiply = pick();
     const int la = static_cast<int>(std::strlen(a)), lb = static_cast<int>(std::strlen(b));
-    int clear = std::max(la, lb) + 1;
     // Outside its capacity the multiplier yields an empty text instead of running past its
     // arrays, and so it does for an operand that is not a run of digits, whose steps would
-    // leave the range of values that the lanes work in; the factorial driver never gets there.
-    if (la > operand_cap || lb > operand_cap || clear + lb + 1 > acc_cap || la == 0 || lb == 0 ||
-        !all_digits(a, la) || !all_digits(b, lb)) {
+    // leave the range of values that the rows work in; the factorial driver never gets there.
+    if (la > operand_cap || lb > operand_cap || std::max(la, lb) + lb + 2 > acc_cap || la == 0 ||
+        lb == 0 || !all_digits(a, la) || !all_digits(b, lb)) {
         product[0] = '\0';
         return product;
     }
-
-    std::fill(acc, acc + clear + 1, 0);
-    const int steps = la + lanes + lag;
-    std::fill(da, da + lead, 0);
-    std::fill(da + lead + la, da + lead + steps + block, 0);
-    digits(a, la, da + lead);
-    stagger_digits(da, steps, staggered);
-    digits(b, lb, db);
-    std::fill(db + lb, db + lb + lanes, 0);
-    for (int j = 0; j < lb; j += lanes) {
-        const int rows = std::min(lanes, lb - j);
-        // Each row reaches one place further than the one before; clear those places first.
-        for (int k = 0; k < rows; ++k) acc[++clear] = 0;
-        group(db + j, staggered).run(acc + j, la + rows - 1);
-    }
-    // The last row leaves its carry, when there is one, in the place after its digit products.
-    const int k = la + lb - (acc[la + lb - 1] == 0 ? 1 : 0);
-    characters(acc, k, product);
-    product[k] = '\0';
+    multiply(a, la, b, lb, product);
     return product;
 }
 
