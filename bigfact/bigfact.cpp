@@ -105,13 +105,6 @@ template <class V, class T> [[gnu::always_inline]] inline void store(T *p, const
     std::memcpy(p, &v, sizeof v);
 }
 
-// Returns whether every character of the first len of text is a digit.
-bool all_digits(const char *text, int len) {
-    unsigned bad = 0;
-    for (int i = 0; i < len; ++i) bad |= static_cast<unsigned char>(text[i] - '0') > 9 ? 1 : 0;
-    return bad == 0;
-}
-
 // The vector of n bytes of elements T. Its lanes are indexed by element whatever the byte
 // order; compilers map it to SSE2, AVX, NEON, VSX and the like, or to plain code.
 template <class T, int n> struct vector_of { typedef T type __attribute__((vector_size(n))); };
@@ -126,27 +119,43 @@ template <int w> struct kernel {
     using part = typename vector_of<std::uint32_t, 4 * w>::type; // one row of w steps
     using entries = typename vector_of<std::uint16_t, 2 * w>::type;
 
-    // Writes to product the product of the digit texts a and b, of la and lb digits within
-    // the multiplier's capacity.
-    [[gnu::always_inline]] static inline void multiply(const char *a, int la, const char *b, int lb,
+    // Writes to product the product of the texts a and b, of la and lb characters within the
+    // multiplier's capacity; returns false, having written nothing, when they are not both
+    // runs of digits.
+    [[gnu::always_inline]] static inline bool multiply(const char *a, int la, const char *b, int lb,
                                                        char *product) {
         std::uint32_t da[padded_cap];
-        std::uint16_t db[operand_cap + rows], acc[acc_room];
-        // Each group covers the places of its rows' digit products and carries; the entries
-        // and digits that its passes read beyond them are zeros.
-        const int places = la + rows, reach = steps(places) + behind + block;
-        std::fill(acc, acc + lb + reach, 0);
+        std::uint16_t db[operand_cap + rows], acc[acc_room], out[reach_cap + block];
         std::fill(da, da + lead, 0);
-        digits(a, la, da + lead);
-        std::fill(da + lead + la, da + lead + reach, 0);
-        for (int i = 0; i < lb; ++i) db[i] = static_cast<std::uint16_t>(b[lb - 1 - i] - '0');
+        if (!digits(a, la, da + lead)) return false;
+        unsigned bad = 0;
+        for (int i = 0; i < lb; ++i) {
+            db[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(b[lb - 1 - i]) - '0');
+            bad |= db[i] > 9 ? 1 : 0;
+        }
+        if (bad != 0) return false;
         std::fill(db + lb, db + lb + rows, 0);
-        for (int j = 0; j < lb; j += rows) run(da + lead, db + j, acc + j, places, j > 0);
+        // Each group covers the places of its rows' digit products and carries; the first
+        // operand digits and the entries that its passes read beyond them are zeros.
+        const int places = la + rows, reach = steps(places) + behind + block;
+        std::fill(da + lead + la, da + lead + reach, 0);
+        const std::uint16_t *digits = out + late;
+        if (lb <= rows) {
+            run(da + lead, db, acc, places, false, out);
+        } else {
+            std::fill(acc, acc + lb + reach, 0);
+            for (int j = 0; j < lb; j += rows) {
+                run(da + lead, db + j, acc + j, places, j > 0, out);
+                std::copy(out + late, out + late + places, acc + j);
+            }
+            digits = acc;
+        }
         // The last row leaves its carry, when there is one, in the place after its digit
         // products.
-        const int k = la + lb - (acc[la + lb - 1] == 0 ? 1 : 0);
-        characters(acc, k, product);
+        const int k = la + lb - (digits[la + lb - 1] == 0 ? 1 : 0);
+        characters(digits, k, product);
         product[k] = '\0';
+        return true;
     }
 
     // Returns the time steps that the chains run for rows over places positions: until the
@@ -155,17 +164,25 @@ template <int w> struct kernel {
         return (places + (rows - 1) * behind + block - 1) / block * block;
     }
 
-    // Writes the digit values of the first len characters of text, all digits, to d, least
-    // significant first.
-    [[gnu::always_inline]] static inline void digits(const char *text, int len, std::uint32_t *d) {
+    // Writes the digit values of the first len characters of text to d, least significant
+    // first; returns whether they were all digits.
+    [[gnu::always_inline]] static inline bool digits(const char *text, int len, std::uint32_t *d) {
+        bytes bad = {};
         int i = 0;
         for (; i + lanes <= len; i += lanes) {
             // Characters len - lanes - i to len - 1 - i, the most significant first.
             const bytes c = reverse(load<bytes>(text + len - lanes - i) - '0',
                                     std::make_index_sequence<lanes>());
+            bad |= c > 9;
             store(d + i, __builtin_convertvector(__builtin_convertvector(c, half), vec));
         }
-        for (; i < len; ++i) d[i] = static_cast<std::uint32_t>(text[len - 1 - i] - '0');
+        unsigned rest = 0;
+        for (; i < len; ++i) {
+            d[i] = static_cast<std::uint32_t>(static_cast<unsigned char>(text[len - 1 - i]) - '0');
+            rest |= d[i] > 9 ? 1 : 0;
+        }
+        for (int k = 0; k < lanes; ++k) rest |= bad[k];
+        return rest == 0;
     }
 
     // Writes the len digits of d, least significant first, to text as characters, the most
@@ -213,12 +230,12 @@ template <int w> struct kernel {
     }
 
     // Adds the rows of multiplier digits d[0] to d[rows - 1] over the first operand digits da
-    // to the accumulator acc, positions 0 to places - 1; the accumulator is zero there
-    // when not `added`.
+    // to the entries of the accumulator acc, positions 0 to places - 1, or to zeros when not
+    // `added`; writes the digits of position p to out at index p + late.
     [[gnu::always_inline]] static inline void run(const std::uint32_t *da, const std::uint16_t *d,
-                                                  std::uint16_t *acc, int places, bool added) {
+                                                  std::uint16_t *acc, int places, bool added,
+                                                  std::uint16_t *out) {
         std::uint32_t sums[sums_cap];
-        std::uint16_t out[reach_cap + block];
         // Before time step 0 the rows' sums are those of zeros, with no carry.
         std::fill(sums, sums + rows * (behind + 1), encode(0));
         std::uint32_t *c = sums + rows * (behind + 1);
@@ -242,7 +259,6 @@ template <int w> struct kernel {
         }
         // The last row's sums of the final steps are taken in `behind` steps later.
         for (int t = steps + ahead * block; t <= steps + behind; t += block) pass(t);
-        std::copy(out + late, out + late + places, acc);
     }
 
     // Runs the chains through the block of time steps at c: each row adds its carry to the
@@ -298,24 +314,24 @@ template <int w> struct kernel {
 };
 
 // Multiplies digit texts with the vectors that the processor runs best.
-using multiply_fn = void (*)(const char *, int, const char *, int, char *);
+using multiply_fn = bool (*)(const char *, int, const char *, int, char *);
 
 // With the vectors of the baseline: 16 bytes, one time step at a time.
-void multiply16(const char *a, int la, const char *b, int lb, char *product) {
-    kernel<1>::multiply(a, la, b, lb, product);
+bool multiply16(const char *a, int la, const char *b, int lb, char *product) {
+    return kernel<1>::multiply(a, la, b, lb, product);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // With AVX2: 32 bytes, two time steps at a time.
-[[gnu::target("avx2")]] void multiply32(const char *a, int la, const char *b, int lb,
+[[gnu::target("avx2")]] bool multiply32(const char *a, int la, const char *b, int lb,
                                         char *product) {
-    kernel<2>::multiply(a, la, b, lb, product);
+    return kernel<2>::multiply(a, la, b, lb, product);
 }
 
 // With AVX-512: 64 bytes, four time steps at a time.
-[[gnu::target("avx512f,avx512bw,avx512vl")]] void multiply64(const char *a, int la, const char *b,
+[[gnu::target("avx512f,avx512bw,avx512vl")]] bool multiply64(const char *a, int la, const char *b,
                                                              int lb, char *product) {
-    kernel<4>::multiply(a, la, b, lb, product);
+    return kernel<4>::multiply(a, la, b, lb, product);
 }
 #endif
 
@@ -382,11 +398,8 @@ char *spmul(char *a, char *b) {
     // arrays, and so it does for an operand that is not a run of digits, whose steps would
     // leave the range of values that the rows work in; the factorial driver never gets there.
     if (la > operand_cap || lb > operand_cap || std::max(la, lb) + lb + 2 > acc_cap || la == 0 ||
-        lb == 0 || !all_digits(a, la) || !all_digits(b, lb)) {
+        lb == 0 || !multiply(a, la, b, lb, product))
         product[0] = '\0';
-        return product;
-    }
-    multiply(a, la, b, lb, product);
     return product;
 }
 
