@@ -132,6 +132,36 @@ int zeros(unsigned long long t) {
     return __builtin_ctzll(t);
 }
 
+// Counts the terms of a walk from a positive start. It is kept out of alg so that its loop has
+// the registers to itself: inlined beside the call of cycle, the loop took one more move per
+// odd term.
+[[gnu::noinline]] long long climb(long long A, long long limit) {
+    // A positive walk stays positive and is known to reach 1 from every 64-bit start. An odd
+    // term t goes on only when 3t + 1 <= limit, that is when t <= (limit - 1) / 3, so every
+    // term that is formed lies within the limit and the 64-bit range and is exact; a term
+    // that would pass the limit is never formed.
+    const auto odd_cap = static_cast<unsigned long long>(limit > 0 ? (limit - 1) / 3 : 0);
+    auto t = static_cast<unsigned long long>(A);
+    long long count = 1;
+    // A run of halvings is taken in one step: its terms fall, so when the first, t / 2, is
+    // within the limit all of them are, and only the last of them, which is odd, may be 1.
+    if (t % 2 == 0) {
+        if (static_cast<long long>(t / 2) > limit) return count;
+        const int k = zeros(t);
+        count += k;
+        t >>= k;
+        if (t == 1) return count;
+    }
+    for (;;) { // t is odd; 3t + 1 is even, and it and its halves are within the limit
+        if (t > odd_cap) return count;
+        t = 3 * t + 1;
+        const int k = zeros(t);
+        count += 1 + k;
+        t >>= k;
+        if (t == 1) return count;
+    }
+}
+
 // Tells whether c is white space in the C locale, which stream extraction skips.
 bool space(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -170,32 +200,8 @@ long long alg_below(std::uint64_t hi, std::uint64_t lo, long long limit) {
 }
 
 long long alg(long long A, long long limit) {
-    // The magnitude of A, exact in unsigned arithmetic for the lowest A too.
-    if (A <= 0) return cycle({0, 0 - static_cast<std::uint64_t>(A)}, limit);
-    // A positive walk stays positive and is known to reach 1 from every 64-bit start. An odd
-    // term t goes on only when 3t + 1 <= limit, that is when t <= (limit - 1) / 3, so every
-    // term that is formed lies within the limit and the 64-bit range and is exact; a term
-    // that would pass the limit is never formed.
-    const auto odd_cap = static_cast<unsigned long long>(limit > 0 ? (limit - 1) / 3 : 0);
-    auto t = static_cast<unsigned long long>(A);
-    long long count = 1;
-    // A run of halvings is taken in one step: its terms fall, so when the first, t / 2, is
-    // within the limit all of them are, and only the last of them, which is odd, may be 1.
-    if (t % 2 == 0) {
-        if (static_cast<long long>(t / 2) > limit) return count;
-        const int k = zeros(t);
-        count += k;
-        t >>= k;
-        if (t == 1) return count;
-    }
-    for (;;) { // t is odd; 3t + 1 is even, and it and its halves are within the limit
-        if (t > odd_cap) return count;
-        t = 3 * t + 1;
-        const int k = zeros(t);
-        count += 1 + k;
-        t >>= k;
-        if (t == 1) return count;
-    }
+    // The magnitude of A of 0 or below is exact in unsigned arithmetic for the lowest A too.
+    return A > 0 ? climb(A, limit) : cycle({0, 0 - static_cast<std::uint64_t>(A)}, limit);
 }
 
 got read(source &s, long long &v) {
