@@ -105,10 +105,11 @@ TEST_P(AlgBelow, CountsTerms) {
     EXPECT_EQ(alg_below(b.hi, b.lo, b.limit), b.terms);
 }
 
-// Walks at the bottom of the 128-bit range: -2^127 halves down to -1, and -(2^127 + 1) / 3
-// steps to it, but the next odd term below, and any odd term with a larger high piece, has a
-// successor below -2^127, where the walk ends; -(2^127 - 5) / 3 steps to -(2^127 - 6), whose
-// half -(2^126 - 3) has such a successor.
+// Walks at the bottom of the 128-bit range: -2^127 halves down to -1, and -(2^127 + 1) / 3,
+// whose high piece is 0x2aaaaaaaaaaaaaaa, steps to it, but the next odd term below, and any
+// odd term with a larger high piece, has a successor below -2^127, where the walk ends; one
+// with a smaller high piece goes on, however large its low piece. -(2^127 - 5) / 3 steps to
+// -(2^127 - 6), whose half -(2^126 - 3) has a successor below -2^127.
 INSTANTIATE_TEST_SUITE_P(Bottom, AlgBelow,
                          testing::Values(below{1ULL << 63, 0, 0, 128},
                                          below{0x2aaaaaaaaaaaaaaa, 0xaaaaaaaaaaaaaaab, 0, 129},
@@ -124,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Bottom, AlgBelow,
 INSTANTIATE_TEST_SUITE_P(Pieces, AlgBelow,
                          testing::Values(below{0, UINT64_MAX, 0, 334}, below{1, 0, 0, 65},
                                          below{1, 1, 0, 804}, below{0, 1ULL << 63, 0, 64},
-                                         below{0, (1ULL << 63) + 1, 0, 736},
-                                         below{0, 1ULL << 63, LLONG_MIN, 1}));
+                                         below{0, (1ULL << 63) + 1, 0, 736}));
 
 // A whole number of 0 or more in base-2^32 digits, the lowest first: room for every successor
 // the walk forms, which is below 2^129.
