@@ -32,9 +32,13 @@ set(CMAKE_C_COMPILER ${triple}-gcc)
 set(CMAKE_CXX_COMPILER ${triple}-g++)
 find_program(CROSS_QEMU qemu-${qemu} REQUIRED)
 # qemu loads the target's own dynamic loader and libraries, which Debian's cross packages put
-# under /usr/TRIPLE; the host's are the target's on amd64.
+# under /usr/TRIPLE; the host's are the target's on amd64. The loader still reads the host's
+# /etc/ld.so.cache, which lists the host's own libraries for the target where it has any
+# (libc6-i386 for i386): loaded beside the cross loader they hang in fork. LD_LIBRARY_PATH,
+# searched before the cache, keeps the target's libraries together.
 if(CROSS_ARCH STREQUAL amd64)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CROSS_QEMU} -L /)
 else()
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CROSS_QEMU} -L /usr/${triple})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CROSS_QEMU} -L /usr/${triple}
+                                    -E LD_LIBRARY_PATH=/usr/${triple}/lib)
 endif()
