@@ -30,15 +30,17 @@ list(GET cross_targets ${at} qemu)
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${triple}-gcc)
 set(CMAKE_CXX_COMPILER ${triple}-g++)
-find_program(CROSS_QEMU qemu-${qemu} REQUIRED)
+# Cached per emulator, so that a build folder configured anew for another target finds its own.
+find_program(QEMU_${qemu} qemu-${qemu} REQUIRED)
+set(qemu ${QEMU_${qemu}})
 # qemu loads the target's own dynamic loader and libraries, which Debian's cross packages put
 # under /usr/TRIPLE; the host's are the target's on amd64. The loader still reads the host's
 # /etc/ld.so.cache, which lists the host's own libraries for the target where it has any
 # (libc6-i386 for i386): loaded beside the cross loader they hang in fork. LD_LIBRARY_PATH,
 # searched before the cache, keeps the target's libraries together.
 if(CROSS_ARCH STREQUAL amd64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CROSS_QEMU} -L /)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${qemu} -L /)
 else()
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CROSS_QEMU} -L /usr/${triple}
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${qemu} -L /usr/${triple}
                                     -E LD_LIBRARY_PATH=/usr/${triple}/lib)
 endif()
