@@ -3,23 +3,48 @@
 #include "termcount.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 
 namespace {
 
-// Terms of a walk from 0 or below are kept in a type wider than the input, so that the
-// successor of every 64-bit odd term can be formed exactly.
-__extension__ using wide = __int128;
-__extension__ using uwide = unsigned __int128;
+// Terms of a walk from 0 or below stay at 0 or below. They are kept as their magnitudes -t,
+// in 128 bits of two 64-bit pieces, so that the successor of every 64-bit odd term can be
+// formed exactly; they reach down to -2^127, the lowest value of a 128-bit two's complement
+// type, and no further.
+struct depth {
+    std::uint64_t hi, lo; // the magnitude is hi * 2^64 + lo
 
-constexpr wide wide_max = static_cast<wide>(~static_cast<uwide>(0) >> 1);
-constexpr wide wide_min = -wide_max - 1;
+    constexpr bool operator==(const depth &d) const { return hi == d.hi && lo == d.lo; }
+    constexpr bool operator!=(const depth &d) const { return !(*this == d); }
+};
 
-// Odd terms of 0 or below from this bound up, and no others, have a successor 3t + 1 inside
-// the wide type: it is the exact (wide_min - 1) / 3, whose successor is wide_min itself.
-constexpr wide min_odd = wide_min / 3 - 1;
-static_assert(min_odd % 2 != 0 && (min_odd + 1) + 2 * min_odd == wide_min);
+constexpr int top_bit = 63; // of a piece
+
+// Returns the magnitude of the term after the term of magnitude m, for even m and odd m up to
+// odd_max: an even term halves, and 3t + 1 of an odd term t = -m is -(3m - 1).
+constexpr depth next(depth m) {
+    if ((m.lo & 1) == 0) return {m.hi >> 1, (m.lo >> 1) | (m.hi << top_bit)};
+    // 3m - 1 is 2m + (m - 1), where m - 1 only clears the lowest bit of the odd m; the sum's
+    // carry out of the low piece goes to the high one. Up to odd_max, 2m and the sum are
+    // below 2^128, so no bit is lost.
+    const depth twice{(m.hi << 1) | (m.lo >> top_bit), m.lo << 1};
+    const std::uint64_t lo = twice.lo + (m.lo - 1);
+    return {twice.hi + m.hi + (lo < twice.lo ? 1 : 0), lo};
+}
+
+// The largest odd magnitude whose successor is at most 2^127: (2^127 + 1) / 3, whose successor
+// is 2^127 itself. The successor of a larger odd magnitude is at least 2^127 + 6.
+constexpr depth odd_max{0x2aaaaaaaaaaaaaaa, 0xaaaaaaaaaaaaaaab};
+constexpr depth deepest{1ULL << top_bit, 0}; // 2^127
+static_assert((odd_max.lo & 1) != 0 && next(odd_max) == deepest);
+
+// Tells whether the magnitude m is odd and above odd_max, so that its successor would pass
+// 2^127.
+constexpr bool past(depth m) {
+    return (m.lo & 1) != 0 && (m.hi > odd_max.hi || (m.hi == odd_max.hi && m.lo > odd_max.lo));
+}
 
 constexpr char sentinel = '\0'; // after a piece of input: neither white space nor a digit
 constexpr unsigned long long magnitude_max = 1ULL << 63; // of the lowest long long
@@ -64,26 +89,23 @@ char *put_back(char *p, long long v) {
     return p;
 }
 
-// Returns the term after t, for t of 0 or below and odd t from min_odd up. 3t + 1 is formed
-// in unsigned arithmetic, modulo 2^128, where 3t alone cannot overflow as it would at min_odd;
-// the result lies inside the wide type, so it converts back to its exact value.
-wide next(wide t) {
-    return t % 2 != 0 ? static_cast<wide>(3 * static_cast<uwide>(t) + 1) : t / 2;
-}
-
-// Counts the terms of a walk from a start of 0 or below. Such a walk stays at 0 or below, so
-// it never meets the term 1: it ends before a term above the limit or before the first term
-// it has already visited. Brent's method finds the cycle without remembering terms.
-long long cycle(long long A, long long limit) {
-    wide t = A, saved = A;
+// Counts the terms of a walk from the term of magnitude start, at 0 or below. Such a walk
+// stays at 0 or below, so it never meets the term 1: it ends before a term above the limit or
+// before the first term it has already visited. Brent's method finds the cycle without
+// remembering terms.
+long long cycle(depth start, long long limit) {
+    // A term is above a negative limit when its magnitude is below the limit's, and above no
+    // limit of 0 or more; 0 - limit is exact in unsigned arithmetic for the lowest limit too.
+    const std::uint64_t least = limit < 0 ? 0 - static_cast<std::uint64_t>(limit) : 0;
+    depth t = start, saved = start;
     long long count = 1, power = 1, lam = 0;
     for (;;) {
-        // Every term here is exact, but a successor below the wide range cannot be formed:
-        // the walk ends there, as it would before a term above the limit, and returns the
-        // terms visited so far. No 64-bit start is known to get there.
-        if (t % 2 != 0 && t < min_odd) return count;
+        // Every term here is exact, but a successor below -2^127 is not formed: the walk ends
+        // there, as it would before a term above the limit, and returns the terms visited so
+        // far. No 64-bit start is known to get there.
+        if (past(t)) return count;
         t = next(t);
-        if (t > limit) return count;
+        if (t.hi == 0 && t.lo < least) return count;
         ++lam;
         if (t == saved) break;
         ++count;
@@ -95,7 +117,7 @@ long long cycle(long long A, long long limit) {
     }
     // lam is the length of the cycle; the tail before it is as long as the number of steps
     // two walkers lam terms apart take to meet. Both walk terms already seen above.
-    wide slow = A, fast = A;
+    depth slow = start, fast = start;
     for (long long i = 0; i < lam; ++i) fast = next(fast);
     long long tail = 0;
     for (; slow != fast; ++tail) {
@@ -108,6 +130,36 @@ long long cycle(long long A, long long limit) {
 // Returns the number of trailing zero bits of t, which is not 0.
 int zeros(unsigned long long t) {
     return __builtin_ctzll(t);
+}
+
+// Counts the terms of a walk from a positive start. It is kept out of alg so that its loop has
+// the registers to itself: inlined beside the call of cycle, the loop took one more move per
+// odd term.
+[[gnu::noinline]] long long climb(long long A, long long limit) {
+    // A positive walk stays positive and is known to reach 1 from every 64-bit start. An odd
+    // term t goes on only when 3t + 1 <= limit, that is when t <= (limit - 1) / 3, so every
+    // term that is formed lies within the limit and the 64-bit range and is exact; a term
+    // that would pass the limit is never formed.
+    const auto odd_cap = static_cast<unsigned long long>(limit > 0 ? (limit - 1) / 3 : 0);
+    auto t = static_cast<unsigned long long>(A);
+    long long count = 1;
+    // A run of halvings is taken in one step: its terms fall, so when the first, t / 2, is
+    // within the limit all of them are, and only the last of them, which is odd, may be 1.
+    if (t % 2 == 0) {
+        if (static_cast<long long>(t / 2) > limit) return count;
+        const int k = zeros(t);
+        count += k;
+        t >>= k;
+        if (t == 1) return count;
+    }
+    for (;;) { // t is odd; 3t + 1 is even, and it and its halves are within the limit
+        if (t > odd_cap) return count;
+        t = 3 * t + 1;
+        const int k = zeros(t);
+        count += 1 + k;
+        t >>= k;
+        if (t == 1) return count;
+    }
 }
 
 // Tells whether c is white space in the C locale, which stream extraction skips.
@@ -143,32 +195,13 @@ bool fill(source &s) {
 
 } // namespace
 
+long long alg_below(std::uint64_t hi, std::uint64_t lo, long long limit) {
+    return cycle({hi, lo}, limit);
+}
+
 long long alg(long long A, long long limit) {
-    if (A <= 0) return cycle(A, limit);
-    // A positive walk stays positive and is known to reach 1 from every 64-bit start. An odd
-    // term t goes on only when 3t + 1 <= limit, that is when t <= (limit - 1) / 3, so every
-    // term that is formed lies within the limit and the 64-bit range and is exact; a term
-    // that would pass the limit is never formed.
-    const auto odd_cap = static_cast<unsigned long long>(limit > 0 ? (limit - 1) / 3 : 0);
-    auto t = static_cast<unsigned long long>(A);
-    long long count = 1;
-    // A run of halvings is taken in one step: its terms fall, so when the first, t / 2, is
-    // within the limit all of them are, and only the last of them, which is odd, may be 1.
-    if (t % 2 == 0) {
-        if (static_cast<long long>(t / 2) > limit) return count;
-        const int k = zeros(t);
-        count += k;
-        t >>= k;
-        if (t == 1) return count;
-    }
-    for (;;) { // t is odd; 3t + 1 is even, and it and its halves are within the limit
-        if (t > odd_cap) return count;
-        t = 3 * t + 1;
-        const int k = zeros(t);
-        count += 1 + k;
-        t >>= k;
-        if (t == 1) return count;
-    }
+    // The magnitude of A of 0 or below is exact in unsigned arithmetic for the lowest A too.
+    return A > 0 ? climb(A, limit) : cycle({0, 0 - static_cast<std::uint64_t>(A)}, limit);
 }
 
 got read(source &s, long long &v) {

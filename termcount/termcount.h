@@ -3,10 +3,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 
 // Returns the number of terms of the 3n+1 walk from A that the limit lets through.
 long long alg(long long A, long long limit);
+
+// Returns the number of terms that the limit lets through of the walk from the term
+// -(hi * 2^64 + lo), for a magnitude up to 2^127. alg walks from A of 0 or below as from hi 0
+// and lo -A; starts below the 64-bit range reach terms that no 64-bit start is known to.
+long long alg_below(std::uint64_t hi, std::uint64_t lo, long long limit);
 
 // Characters that a source holds at a time; a stream buffer of the usual size hands over
 // its whole content in one piece.

@@ -4,7 +4,11 @@
 
 #include "pieces.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <random>
 #include <set>
@@ -64,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Cycling, Alg,
                                          walk{-2, 0, 2}, walk{-5, 100, 5}, walk{-10, 0, 5},
                                          walk{-17, 0, 18}, walk{-34, 0, 18}, walk{-7, LLONG_MAX, 5},
                                          walk{LLONG_MIN, 7, 64}, walk{LLONG_MIN, 0, 64},
-                                         walk{-5, -3, 5}, walk{-17, -25, 18}, walk{-6, -2, 5}));
+                                         walk{-5, -3, 5}, walk{-17, -25, 18}, walk{-6, -2, 5},
+                                         walk{LLONG_MIN, LLONG_MIN, 1}));
 
 // Walks with a tail before their cycle: -3 walks -3, -8, -4 into the cycle of -2 and -1, and
 // the odd start -(2^63 - 1) climbs below the 64-bit range before it falls into a cycle.
@@ -72,20 +77,126 @@ INSTANTIATE_TEST_SUITE_P(Tail, Alg,
                          testing::Values(walk{-3, 0, 5}, walk{-3, 5, 5}, walk{-12, 5, 7},
                                          walk{-LLONG_MAX, 0, 333}, walk{-LLONG_MAX, -1, 333}));
 
-__extension__ using wide = __int128;
+// Terms at the borders of the two 64-bit pieces of a magnitude: -(2^64 - 1) / 3 steps to
+// -(2^64 - 2), just above -2^64, and the next odd start below it to -(2^64 + 4), just below,
+// then halves to -(2^63 + 2); -(2^63 + 1) / 3 steps to -2^63, which the lowest limit lets
+// through, and a term below -2^64 is below every limit however low its low piece is.
+INSTANTIATE_TEST_SUITE_P(Pieces, Alg,
+                         testing::Values(walk{-6148914691236517205, 0, 335},
+                                         walk{-6148914691236517207, 0, 738},
+                                         walk{-6148914691236517207, LLONG_MIN, 3},
+                                         walk{-3074457345618258603, LLONG_MIN, 2}));
 
-// Returns the count of the walk from A under limit, taken one step at a time in a wide type
-// and remembering every term of a walk from 0 or below.
-long long plain(long long A, long long limit) {
-    wide t = A;
-    long long count = 1;
-    std::set<wide> seen{t};
-    for (;;) {
-        t = t % 2 != 0 ? 3 * t + 1 : t / 2;
-        if (t > limit || (A <= 0 && !seen.insert(t).second)) return count;
-        ++count;
-        if (t == 1) return count;
+// A term of 0 or below as the two 64-bit pieces of its magnitude, under a limit, and the
+// count of the walk from it.
+struct below {
+    std::uint64_t hi, lo;
+    long long limit, terms;
+};
+
+void PrintTo(const below &b, std::ostream *os) {
+    *os << "-(" << b.hi << " * 2^64 + " << b.lo << ") " << b.limit;
+}
+
+class AlgBelow : public testing::TestWithParam<below> {};
+
+TEST_P(AlgBelow, CountsTerms) {
+    const below &b = GetParam();
+    EXPECT_EQ(alg_below(b.hi, b.lo, b.limit), b.terms);
+}
+
+// Walks at the bottom of the 128-bit range: -2^127 halves down to -1, and -(2^127 + 1) / 3,
+// whose high piece is 0x2aaaaaaaaaaaaaaa, steps to it, but the next odd term below, and any
+// odd term with a larger high piece, has a successor below -2^127, where the walk ends; one
+// with a smaller high piece goes on, however large its low piece. -(2^127 - 5) / 3 steps to
+// -(2^127 - 6), whose half -(2^126 - 3) has a successor below -2^127.
+INSTANTIATE_TEST_SUITE_P(Bottom, AlgBelow,
+                         testing::Values(below{1ULL << 63, 0, 0, 128},
+                                         below{0x2aaaaaaaaaaaaaaa, 0xaaaaaaaaaaaaaaab, 0, 129},
+                                         below{0x2aaaaaaaaaaaaaaa, 0xaaaaaaaaaaaaaaab, LLONG_MIN,
+                                               66},
+                                         below{0x2aaaaaaaaaaaaaaa, 0xaaaaaaaaaaaaaaad, 0, 1},
+                                         below{0x2aaaaaaaaaaaaaab, 1, 0, 1},
+                                         below{0x2aaaaaaaaaaaaaaa, 0xaaaaaaaaaaaaaaa9, 0, 3},
+                                         below{0x2aaaaaaaaaaaaaa9, UINT64_MAX, 0, 801}));
+
+// Walks from the borders of the pieces: a carry out of the low piece, a halving across, and
+// the low piece's top bit moving up as a term triples.
+INSTANTIATE_TEST_SUITE_P(Pieces, AlgBelow,
+                         testing::Values(below{0, UINT64_MAX, 0, 334}, below{1, 0, 0, 65},
+                                         below{1, 1, 0, 804}, below{0, 1ULL << 63, 0, 64},
+                                         below{0, (1ULL << 63) + 1, 0, 736}));
+
+// A whole number of 0 or more in base-2^32 digits, the lowest first: room for every successor
+// the walk forms, which is below 2^129.
+using number = std::array<std::uint32_t, 5>;
+
+constexpr int digit_bits = 32;
+
+// Returns the number 2^64 hi + lo.
+number make(std::uint64_t hi, std::uint64_t lo) {
+    return {static_cast<std::uint32_t>(lo), static_cast<std::uint32_t>(lo >> digit_bits),
+            static_cast<std::uint32_t>(hi), static_cast<std::uint32_t>(hi >> digit_bits), 0};
+}
+
+// Returns 3n + d, for d of 1, or of -1 with n above 0.
+number step(const number &n, int d) {
+    number r{};
+    std::int64_t carry = d; // the digits and 3 times a digit fit, with a carry of -1 to 2
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const std::int64_t v = 3 * static_cast<std::int64_t>(n[i]) + carry;
+        r[i] = static_cast<std::uint32_t>(v); // v modulo 2^32
+        carry = (v - static_cast<std::int64_t>(r[i])) / (std::int64_t{1} << digit_bits);
     }
+    return r;
+}
+
+// Returns n / 2, rounded down.
+number half(const number &n) {
+    number r{};
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const std::uint32_t up = i + 1 < n.size() ? n[i + 1] : 0;
+        r[i] = (n[i] >> 1) | static_cast<std::uint32_t>(up << (digit_bits - 1));
+    }
+    return r;
+}
+
+// Tells whether a is less than b.
+bool less(const number &a, const number &b) {
+    return std::lexicographical_compare(a.rbegin(), a.rend(), b.rbegin(), b.rend());
+}
+
+// Returns the magnitude of v.
+number magnitude(long long v) {
+    const auto u = static_cast<std::uint64_t>(v);
+    return make(0, v < 0 ? 0 - u : u);
+}
+
+// Returns the count under limit of the walk from the term of magnitude n, positive or else 0
+// or below. It takes one step at a time on the magnitudes, 3n + 1 or 3n - 1 for an odd term,
+// in base-2^32 digits, remembers every term of a walk from 0 or below, and ends such a walk
+// before a term below -2^127, the 128-bit range.
+long long plain(number n, bool positive, long long limit) {
+    const number bound = make(1ULL << 63, 0), unit = make(0, 1), lim = magnitude(limit);
+    long long count = 1;
+    std::set<number> seen{n};
+    for (;;) {
+        if (n[0] % 2 != 0) {
+            n = step(n, positive ? 1 : -1);
+            if (!positive && less(bound, n)) return count;
+        } else {
+            n = half(n);
+        }
+        const bool above = positive ? limit < 0 || less(lim, n) : limit < 0 && less(n, lim);
+        if (above || (!positive && !seen.insert(n).second)) return count;
+        ++count;
+        if (positive && n == unit) return count;
+    }
+}
+
+// Returns the count of the walk from A under limit, by the plain walk.
+long long plain(long long A, long long limit) {
+    return plain(magnitude(A), A > 0, limit);
 }
 
 // Starts from first to last, all under one limit.
@@ -132,6 +243,30 @@ TEST(AlgRandom, MatchesThePlainWalk) {
                                                          {A, -draw()},   {B, 0}, {B, B / 2}};
         for (const auto &[start, limit] : pairs)
             EXPECT_EQ(alg(start, limit), plain(start, limit)) << start << ' ' << limit;
+    }
+}
+
+// Random starts from 0 down to -2^127, of a random number of bits, under random limits: the
+// deeper ones end before a successor below -2^127 as the plain walk does.
+TEST(AlgBelowRandom, MatchesThePlainWalk) {
+    std::mt19937_64 rng(20261224);
+    std::uniform_int_distribution<long long> any(LLONG_MIN, LLONG_MAX);
+    for (int i = 0; i < 20000; ++i) {
+        // The magnitude has up to 127 bits, or is 2^127 itself.
+        const unsigned bits = static_cast<unsigned>(rng() % 129);
+        std::uint64_t hi = 0, lo = 0;
+        if (bits == 128) {
+            hi = 1ULL << 63;
+        } else if (bits > 64) {
+            hi = rng() >> (128 - bits);
+            lo = rng();
+        } else if (bits > 0) {
+            lo = rng() >> (64 - bits);
+        }
+        const long long limit = any(rng) / (1LL << (rng() % 63));
+        for (const long long l : {0LL, limit})
+            EXPECT_EQ(alg_below(hi, lo, l), plain(make(hi, lo), false, l))
+                << hi << ' ' << lo << ' ' << l;
     }
 }
 

@@ -24,14 +24,28 @@ namespace {
     throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
+// The words that run a program built for another processor, emulator first; none when the
+// build is for this one.
+const std::vector<std::string> emulator = {EMULATOR};
+
+// Returns the command that starts program with args: a program of this build, which is for the
+// processor the tests run on, through the emulator if there is one; any other directly.
+std::vector<std::string> command(const std::string &program, const std::vector<std::string> &args) {
+    std::vector<std::string> words;
+    if (program.rfind(BUILT, 0) == 0) words = emulator;
+    words.push_back(program);
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
 // Starts program with args and the given descriptors as its standard streams (-1 leaves a
 // stream closed); returns its pid.
 pid_t start(const std::string &program, const std::vector<std::string> &args, int in, int out,
             int err) {
-    std::vector<char *> argv(args.size() + 2, nullptr);
-    argv[0] = const_cast<char *>(program.c_str());
-    std::transform(args.begin(), args.end(), argv.begin() + 1,
-                   [](const std::string &a) { return const_cast<char *>(a.c_str()); });
+    const std::vector<std::string> words = command(program, args);
+    std::vector<char *> argv(words.size() + 1, nullptr);
+    std::transform(words.begin(), words.end(), argv.begin(),
+                   [](const std::string &w) { return const_cast<char *>(w.c_str()); });
     pid_t pid = fork();
     if (pid < 0) fail("fork");
     if (pid == 0) {
@@ -40,7 +54,7 @@ pid_t start(const std::string &program, const std::vector<std::string> &args, in
             if (fds[fd] >= 0) dup2(fds[fd], fd);
         for (int fd = 3; fd < 1024; ++fd) close(fd);
         if (in < 0) close(0);
-        execv(program.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     return pid;

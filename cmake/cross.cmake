@@ -1,0 +1,46 @@
+# Toolchain for a build with Debian's cross compiler for another processor, whose programs and
+# tests run under qemu-user: cmake --toolchain cmake/cross.cmake -DCROSS_ARCH=arm64 ...
+# CROSS_ARCH is a Debian architecture name; amd64 runs the host's own code through qemu too.
+set(CROSS_ARCH "" CACHE STRING "Debian architecture to build for")
+# The checks that CMake compiles while it configures read this file again and need the name.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CROSS_ARCH)
+
+# Debian name, GNU triple, CMake's name for the processor, qemu's name for it.
+set(cross_targets
+    amd64 x86_64-linux-gnu x86_64 x86_64
+    arm64 aarch64-linux-gnu aarch64 aarch64
+    armhf arm-linux-gnueabihf arm arm
+    i386 i686-linux-gnu i686 i386
+    ppc64el powerpc64le-linux-gnu ppc64le ppc64le
+    s390x s390x-linux-gnu s390x s390x
+    riscv64 riscv64-linux-gnu riscv64 riscv64)
+list(FIND cross_targets "${CROSS_ARCH}" at)
+math(EXPR known "${at} % 4")
+if(at LESS 0 OR NOT known EQUAL 0)
+  message(FATAL_ERROR "CROSS_ARCH is '${CROSS_ARCH}'; set it to one of amd64, arm64, armhf, "
+                      "i386, ppc64el, s390x, riscv64")
+endif()
+math(EXPR at "${at} + 1")
+list(GET cross_targets ${at} triple)
+math(EXPR at "${at} + 1")
+list(GET cross_targets ${at} CMAKE_SYSTEM_PROCESSOR)
+math(EXPR at "${at} + 1")
+list(GET cross_targets ${at} qemu)
+
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER ${triple}-gcc)
+set(CMAKE_CXX_COMPILER ${triple}-g++)
+# Cached per emulator, so that a build folder configured anew for another target finds its own.
+find_program(QEMU_${qemu} qemu-${qemu} REQUIRED)
+set(qemu ${QEMU_${qemu}})
+# qemu loads the target's own dynamic loader and libraries, which Debian's cross packages put
+# under /usr/TRIPLE; the host's are the target's on amd64. The loader still reads the host's
+# /etc/ld.so.cache, which lists the host's own libraries for the target where it has any
+# (libc6-i386 for i386): loaded beside the cross loader they hang in fork. LD_LIBRARY_PATH,
+# searched before the cache, keeps the target's libraries together.
+if(CROSS_ARCH STREQUAL amd64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${qemu} -L /)
+else()
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${qemu} -L /usr/${triple}
+                                    -E LD_LIBRARY_PATH=/usr/${triple}/lib)
+endif()
