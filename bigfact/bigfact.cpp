@@ -73,11 +73,23 @@ using word =
     std::conditional_t<sizeof(void *) >= sizeof(std::uint64_t), std::uint64_t, std::uint32_t>;
 constexpr int fields = sizeof(word) / sizeof(std::uint32_t);
 constexpr int registers = rows / fields;
-// The shift drags the low bits of a field into the top of the field below, five bits further
-// down at each step; clearing all but the 9 bits that a sum needs every `period` steps keeps
-// them above the carry.
-constexpr int period = 4;
-constexpr word held = static_cast<word>(0x000001ff000001ffULL);
+// The shift drags the low bits of the upper row of a register into the top of the lower
+// row's field, five bits further down at each step. The upper row sits `lift` bits up in its
+// field, which gives the lower row a field of `split` bits: the bits dragged in stay clear of
+// the 9 bits that a sum needs, after the shift, for `period` steps; then all but the sums are
+// cleared before the shift.
+constexpr int lift = fields == 2 ? 17 : 0;
+constexpr int split = 32 + lift, sum_bits = 9;
+constexpr int period = 8;
+static_assert(fields == 1 || (sum_bits + period * shift <= split && split + sum_bits <= 64));
+constexpr word held = static_cast<word>((~0ULL << split) | ((1ULL << sum_bits) - 1));
+// The lane of a register's two that holds its upper half, as memory orders them.
+constexpr int upper = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 1 : 0;
+
+// Returns how far up lane k of a time step's sums holds its row's sum.
+constexpr int lifted(int k) {
+    return fields == 2 && k % 2 == upper ? lift : 0;
+}
 static_assert(block % period == 0 && block % (rows * 4) == 0 && behind >= (ahead + 1) * block);
 
 // Time steps of a group: all positions of a row, and as many more as the last row runs behind,
@@ -92,6 +104,12 @@ constexpr int sums_cap = rows * (behind + 1 + reach_cap);
 constexpr int padded_cap = lead + reach_cap;
 // Accumulator entries, with room for the rows' reach beyond the product.
 constexpr int acc_room = acc_cap + reach_cap;
+
+// The kernel's helpers take and return vectors wider than the baseline's registers. They are
+// always inlined into the functions built for those vectors, so that no call of theirs passes
+// a vector in a way that the baseline's conventions would fix; the compilers' notes on those
+// conventions, which they give at the end of the file, do not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 // Returns the value of type V at p, which may be unaligned.
 template <class V, class T> [[gnu::always_inline]] inline V load(const T *p) {
@@ -117,6 +135,7 @@ template <int w> struct kernel {
     using half = typename vector_of<std::uint16_t, 2 * lanes>::type;
     using bytes = typename vector_of<std::uint8_t, lanes>::type;
     using part = typename vector_of<std::uint32_t, 4 * w>::type; // one row of w steps
+    using pair = typename vector_of<std::uint32_t, 8 * w>::type; // one row of 2 w steps
     using entries = typename vector_of<std::uint16_t, 2 * w>::type;
 
     // Writes to product the product of the texts a and b, of la and lb characters within the
@@ -229,6 +248,15 @@ template <int w> struct kernel {
         return __builtin_shufflevector(v, v, (sizeof...(i) - 1 - i)...);
     }
 
+    // What the vector passes of a group apply to every time step, lane by lane.
+    struct lanes_of {
+        vec dv;    // the rows' digits of the multiplier
+        vec inner; // all ones but for row 0, whose entries come from the accumulator
+        vec down;  // how far up the sums read one lane early sit
+        vec scale; // 2 to the power of how far up the sums of each lane sit
+        vec raise; // the bias at that height
+    };
+
     // Adds the rows of multiplier digits d[0] to d[rows - 1] over the first operand digits da
     // to the entries of the accumulator acc, positions 0 to places - 1, or to zeros when not
     // `added`; writes the digits of position p to out at index p + late.
@@ -237,19 +265,24 @@ template <int w> struct kernel {
                                                   std::uint16_t *out) {
         std::uint32_t sums[sums_cap];
         // Before time step 0 the rows' sums are those of zeros, with no carry.
-        std::fill(sums, sums + rows * (behind + 1), encode(0));
+        for (int i = 0; i < rows * (behind + 1); ++i) sums[i] = encode(0) << lifted(i % rows);
         std::uint32_t *c = sums + rows * (behind + 1);
-        vec dv, inner;
+        std::uint32_t dv[lanes], inner[lanes], down[lanes], scale[lanes], raise[lanes];
         for (int i = 0; i < lanes; ++i) {
             dv[i] = d[i % rows];
             inner[i] = i % rows == 0 ? 0 : ~0U;
+            down[i] = lifted((i + rows - 1) % rows);
+            scale[i] = 1U << lifted(i % rows);
+            raise[i] = bias << lifted(i % rows);
         }
+        const lanes_of g{load<vec>(dv), load<vec>(inner), load<vec>(down), load<vec>(scale),
+                         load<vec>(raise)};
         const int steps = kernel::steps(places);
         const auto pass = [&](int t) {
             if (added)
-                prepare<true>(c, t, da, acc, dv, inner, out);
+                prepare<true>(c, t, da, acc, g, out);
             else
-                prepare<false>(c, t, da, acc, dv, inner, out);
+                prepare<false>(c, t, da, acc, g, out);
         };
         word s[registers] = {};
         for (int t = 0; t < ahead * block; t += block) pass(t);
@@ -278,32 +311,46 @@ template <int w> struct kernel {
     template <bool added>
     [[gnu::always_inline]] static inline void
     prepare(std::uint32_t *c, int t, const std::uint32_t *da, const std::uint16_t *acc,
-            const vec &dv, const vec &inner, std::uint16_t *out) {
+            const lanes_of &g, std::uint16_t *out) {
         for (int u = t; u < t + block; u += lanes) {
-            vec a[rows];
+            vec a[rows], dg[rows];
             stagger(da, u, a);
             for (int m = 0; m < rows; ++m) {
                 const int p = u + m * w;
                 // Read one lane early, the sums give row k the digits that row k - 1 made at
                 // the same place, and lane 0 the last row's digit of the step before.
-                const vec f = load<vec>(c + rows * (p - behind) - 1) & low, g = f - bias;
-                const vec dg = g < f ? g : f;
-                store(out + p,
-                      __builtin_convertvector(firsts(dg, std::make_index_sequence<w>()), entries));
-                vec x = (dg & inner) + a[m] * dv;
+                const vec f = (load<vec>(c + rows * (p - behind) - 1) >> g.down) & low,
+                          h = f - bias;
+                dg[m] = h < f ? h : f;
+                vec x = (dg[m] & g.inner) + a[m] * g.dv;
                 if (added)
                     x += spread(__builtin_convertvector(load<entries>(acc + p), part),
                                 std::make_index_sequence<lanes>());
+                // enc(x), raised to where the sums of each lane sit; the lanes' own factors
+                // keep the products single multiplications.
                 const vec q = (x * tenth) >> tenth_shift;
-                store(c + rows * p, x + bias * q + bias);
+                store(c + rows * p, x * g.scale + q * g.raise + g.raise);
             }
+            const auto pick = std::make_index_sequence<2 * w>();
+            store(out + u, __builtin_convertvector(join(firsts(dg[0], dg[1], pick),
+                                                        firsts(dg[2], dg[3], pick),
+                                                        std::make_index_sequence<lanes>()),
+                                                   half));
         }
     }
 
-    // Returns lane 0 of each step in v.
+    // Returns lane 0 of each step in x, then in y.
     template <std::size_t... i>
-    [[gnu::always_inline]] static inline part firsts(const vec &v, std::index_sequence<i...>) {
-        return __builtin_shufflevector(v, v, (rows * i)...);
+    [[gnu::always_inline]] static inline pair firsts(const vec &x, const vec &y,
+                                                     std::index_sequence<i...>) {
+        return __builtin_shufflevector(x, y, (i < w ? rows * i : lanes + rows * (i - w))...);
+    }
+
+    // Returns the lanes of x, then those of y.
+    template <std::size_t... i>
+    [[gnu::always_inline]] static inline vec join(const pair &x, const pair &y,
+                                                  std::index_sequence<i...>) {
+        return __builtin_shufflevector(x, y, i...);
     }
 
     // Returns the steps of v in lane 0 of each, with zeros in the other lanes.
