@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 int composite[table_size];
 
@@ -88,16 +89,46 @@ bool answer(FILE *out, int count) {
     return true;
 }
 
-// Returns the pair count of n by a scan over k from 2 to n / 2 that reads both entries for
-// every k and counts without a branch, so that the compiler turns it into vector code for
-// whatever target the function it is inlined into is built for. Entries are 0 or 1, so
+// A vector of `lanes` table entries, lane i the entry at offset i.
+template <int lanes> using entries [[gnu::vector_size(lanes * sizeof(int))]] = int;
+
+// Returns the pair count of n by a scan over k from 2 to n / 2, a vector of entries k on and
+// one of entries n - k down at a time, counting without a branch. Entries are 0 or 1, so
 // entry k | entry n - k is 1 exactly for a k whose pair fails: the pairs are the values of k
-// less the sum of those.
-[[gnu::always_inline]] inline int scan(int n) {
+// less the sum of those. The lanes come as the pack 0, 1, ... so that the lanes of the
+// entries down can be put in reverse order. Inlined into each loop, it takes on that loop's
+// target.
+template <int... lane>
+[[gnu::always_inline]] inline int scan(int n, std::integer_sequence<int, lane...> /*lanes*/) {
+    constexpr int lanes = sizeof...(lane);
+    using vec = entries<lanes>;
     const int half = n / 2;
-    int failed = 0;
-    for (int k = 2; k <= half; ++k) failed += composite[k] | composite[n - k];
-    return half < 2 ? 0 : half - 1 - failed;
+    if (half < 2) return 0;
+    // k runs from 2 to half, so there are half - 1 values of k; the vectors take the most
+    // they can, counted up front so that the loop steps two pointers and tests one.
+    const int whole = (half - 1) / lanes * lanes;
+    const int *up = composite + 2, *const last = up + whole;
+    const int *down = composite + n - 2 - (lanes - 1);
+    vec failed = {};
+    for (; up != last; up += lanes, down -= lanes) {
+        // Lane i of b holds entry n - k - (lanes - 1) + i for the k of lane 0, so that b
+        // reversed holds entry n - k - i beside entry k + i. Both lie inside the table:
+        // k >= 2 and n - k <= maxn - 2.
+        vec a, b;
+        std::memcpy(&a, up, sizeof a);
+        std::memcpy(&b, down, sizeof b);
+        failed += a | __builtin_shufflevector(b, b, (lanes - 1 - lane)...);
+    }
+    int sum = 0;
+    for (int i = 0; i < lanes; ++i) sum += failed[i];
+    // The last values of k, fewer than a vector.
+    for (int k = 2 + whole; k <= half; ++k) sum += composite[k] | composite[n - k];
+    return half - 1 - sum;
+}
+
+// Returns the pair count of n by a scan of `lanes` entries at a time.
+template <int lanes> [[gnu::always_inline]] inline int scan(int n) {
+    return scan(n, std::make_integer_sequence<int, lanes>());
 }
 
 // Writes the line that says standard output failed; returns the exit status for it.
@@ -121,11 +152,17 @@ void gen() {
 }
 
 int pairs_base(int n) {
-    return scan(n);
+    return scan<4>(n);
 }
 
+#ifdef PRIMEPAIRS_WIDE
+
 [[gnu::target("avx2")]] int pairs_avx2(int n) {
-    return scan(n);
+    return scan<8>(n);
+}
+
+[[gnu::target("avx512f")]] int pairs_avx512(int n) {
+    return scan<16>(n);
 }
 
 bool wide() {
@@ -135,10 +172,33 @@ bool wide() {
     return __builtin_cpu_supports("avx2") != 0;
 }
 
-int pairs(int n) {
-    static const bool avx2 = wide();
-    return avx2 ? pairs_avx2(n) : pairs_base(n);
+bool wider() {
+    __builtin_cpu_init(); // as in wide()
+    return __builtin_cpu_supports("avx512f") != 0;
 }
+
+namespace {
+
+// Returns the widest pair loop this machine runs.
+int (*widest())(int) {
+    if (wider()) return pairs_avx512;
+    return wide() ? pairs_avx2 : pairs_base;
+}
+
+} // namespace
+
+int pairs(int n) {
+    static int (*const loop)(int) = widest();
+    return loop(n);
+}
+
+#else
+
+int pairs(int n) {
+    return pairs_base(n);
+}
+
+#endif
 
 int run(FILE *in, FILE *out, FILE *err) {
     token t;
