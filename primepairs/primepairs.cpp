@@ -105,18 +105,16 @@ template <int... lane>
     const int half = n / 2;
     if (half < 2) return 0;
     // k runs from 2 to half, so there are half - 1 values of k; the vectors take the most
-    // they can, counted up front so that the loop steps two pointers and tests one.
+    // they can, counted up front so that the loop has one counter to step and test.
     const int whole = (half - 1) / lanes * lanes;
-    const int *up = composite + 2, *const last = up + whole;
-    const int *down = composite + n - 2 - (lanes - 1);
     vec failed = {};
-    for (; up != last; up += lanes, down -= lanes) {
-        // Lane i of b holds entry n - k - (lanes - 1) + i for the k of lane 0, so that b
-        // reversed holds entry n - k - i beside entry k + i. Both lie inside the table:
-        // k >= 2 and n - k <= maxn - 2.
+    for (int j = 0; j < whole; j += lanes) {
+        // For k = 2 + j, lane i of b holds entry n - k - (lanes - 1) + i, so that b reversed
+        // holds entry n - k - i beside entry k + i. Both lie inside the table: k >= 2 and
+        // k + lanes - 1 <= half, so n - k - (lanes - 1) >= half and n - k <= maxn - 2.
         vec a, b;
-        std::memcpy(&a, up, sizeof a);
-        std::memcpy(&b, down, sizeof b);
+        std::memcpy(&a, composite + 2 + j, sizeof a);
+        std::memcpy(&b, composite + n - 2 - (lanes - 1) - j, sizeof b);
         failed += a | __builtin_shufflevector(b, b, (lanes - 1 - lane)...);
     }
     int sum = 0;
