@@ -108,19 +108,31 @@ template <int... lane>
     // they can, counted up front so that the loop has one counter to step and test.
     const int whole = (half - 1) / lanes * lanes;
     vec failed = {};
-    for (int j = 0; j < whole; j += lanes) {
-        // For k = 2 + j, lane i of b holds entry n - k - (lanes - 1) + i, so that b reversed
-        // holds entry n - k - i beside entry k + i. Both lie inside the table: k >= 2 and
-        // k + lanes - 1 <= half, so n - k - (lanes - 1) >= half and n - k <= maxn - 2.
+    // Adds entry k | entry n - k for the k of each lane, k on from k0, to failed in the lanes
+    // that keep selects. Lane i of b holds entry n - k0 - (lanes - 1) + i, so that b reversed
+    // holds entry n - k0 - i beside entry k0 + i. For k0 >= 2 and k0 + lanes - 1 <= half,
+    // both vectors lie inside the table: n - k0 - (lanes - 1) >= half and n - k0 <= maxn - 2.
+    // The vectors go by reference, which inlined costs nothing: a vector passed by value
+    // has no settled calling convention without the instructions of its width.
+    auto add = [n, &failed](int k0, const vec &keep) {
         vec a, b;
-        std::memcpy(&a, composite + 2 + j, sizeof a);
-        std::memcpy(&b, composite + n - 2 - (lanes - 1) - j, sizeof b);
-        failed += a | __builtin_shufflevector(b, b, (lanes - 1 - lane)...);
-    }
+        std::memcpy(&a, composite + k0, sizeof a);
+        std::memcpy(&b, composite + n - k0 - (lanes - 1), sizeof b);
+        failed += (a | __builtin_shufflevector(b, b, (lanes - 1 - lane)...)) & keep;
+    };
+    const vec all = ~vec{};
+    for (int j = 0; j < whole; j += lanes) add(2 + j, all);
+    const int rest = half - 1 - whole; // values of k left, fewer than a vector
     int sum = 0;
+    if (whole > 0 && rest > 0) {
+        // One vector more, over the last lanes values of k up to half, of which the first
+        // lanes - rest were counted above.
+        const vec at = {lane...};
+        add(half - (lanes - 1), at >= lanes - rest);
+    } else {
+        for (int k = 2 + whole; k <= half; ++k) sum += composite[k] | composite[n - k];
+    }
     for (int i = 0; i < lanes; ++i) sum += failed[i];
-    // The last values of k, fewer than a vector.
-    for (int k = 2 + whole; k <= half; ++k) sum += composite[k] | composite[n - k];
     return half - 1 - sum;
 }
 
