@@ -46,10 +46,10 @@ int get(source &s) {
     return static_cast<unsigned char>(*s.pos++);
 }
 
-// 16 bytes of the input, lane i the byte at offset i, and the result of a comparison of two
-// such vectors: all ones in each lane where it holds, else 0.
-using bytes [[gnu::vector_size(lanes)]] = unsigned char;
-using flags [[gnu::vector_size(lanes)]] = signed char;
+// 16 bytes of the input, lane i the byte at offset i, taken as signed; and the result of a
+// comparison of two such vectors: all ones in each lane where it holds, else 0.
+using bytes [[gnu::vector_size(lanes)]] = signed char;
+using flags = bytes;
 
 // The helpers below take and give vectors by reference: passed by value, a vector has no
 // settled calling convention on every processor (32-bit x86 without SSE has none), and
@@ -71,8 +71,9 @@ inline unsigned bits(const flags &f) {
     // Lane i keeps bit i % 8, then three folds or each lane with its neighbours at distance
     // 1, 2 and 4, so that lanes 0 and 8 hold the bits of their halves. Lanes are named by
     // their index alone, so the byte order of the machine does not come in.
-    const bytes weight = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-    bytes b = reinterpret_cast<bytes>(f) & weight;
+    using octets [[gnu::vector_size(lanes)]] = unsigned char;
+    const octets weight = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    octets b = reinterpret_cast<octets>(f) & weight;
     b |= __builtin_shufflevector(b, b, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
     b |= __builtin_shufflevector(b, b, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
     b |= __builtin_shufflevector(b, b, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
@@ -83,8 +84,10 @@ inline unsigned bits(const flags &f) {
 // Returns one bit for each of the 16 bytes in v that is white space in the C locale, or, when
 // nul is set, NUL.
 template <bool nul = false> inline unsigned whites(const bytes &v) {
-    // \t \n \v \f \r are the codes from \t to \r, so that one unsigned comparison finds them.
-    flags hit = (v == ' ') | (v - '\t' <= controls);
+    // \t \n \v \f \r are the codes from \t to \r; bytes above 127 are negative here, so lie
+    // below them. Two comparisons side by side make a shorter chain than a subtraction
+    // before one, and each word's search waits on the one before it.
+    flags hit = (v == ' ') | ((v >= '\t') & (v <= '\r'));
     if (nul) hit |= v == 0;
     return bits(hit);
 }
