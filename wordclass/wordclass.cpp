@@ -64,7 +64,8 @@ inline void load(bytes &v, const char *p) {
 inline unsigned bits(const flags &f) {
 #if defined(__SSE2__)
     // x86 gathers the bits in one instruction, which neither compiler finds in the code
-    // below: g++ takes that apart byte by byte through memory.
+    // below: g++ takes that apart byte by byte through memory, and the program then ran
+    // 4.4 times the instructions in 8 times the time. x86 without SSE2 takes the code below.
     using chars [[gnu::vector_size(lanes)]] = char; // the type the instruction's builtin takes
     return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<chars>(f)));
 #else
