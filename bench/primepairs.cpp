@@ -20,31 +20,40 @@ void sieve(benchmark::State &state) {
 }
 BENCHMARK(sieve)->Unit(benchmark::kMicrosecond);
 
-// Skips a benchmark of the AVX2 loop on a machine without AVX2; returns whether it may run.
-bool runs(benchmark::State &state, bool avx2) {
-    if (!avx2 || wide()) return true;
-    state.SkipWithError("no AVX2 on this machine");
-    return false;
+// Skips a benchmark of a loop this machine cannot run; returns whether it may run.
+bool runs(benchmark::State &state, int (*loop)(int)) {
+#ifdef PRIMEPAIRS_WIDE
+    if ((loop == pairs_avx2 && !wide()) || (loop == pairs_avx512 && !wider())) {
+        state.SkipWithError("the machine lacks the loop's instructions");
+        return false;
+    }
+#endif
+    static_cast<void>(state);
+    static_cast<void>(loop);
+    return true;
 }
 
 // A pair loop for one n: maxn, the largest supported, 30030, the most pairs, and one whose
 // entries stay in the first-level cache.
 void one(benchmark::State &state, int (*loop)(int)) {
     gen();
-    if (!runs(state, loop == pairs_avx2)) return;
+    if (!runs(state, loop)) return;
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(loop(n));
     state.SetItemsProcessed(state.iterations() * (n / 2 - 1));
 }
 BENCHMARK_CAPTURE(one, pairs, pairs)->Arg(maxn)->Arg(30030)->Arg(fits);
 BENCHMARK_CAPTURE(one, base, pairs_base)->Arg(maxn)->Arg(30030)->Arg(fits);
+#ifdef PRIMEPAIRS_WIDE
 BENCHMARK_CAPTURE(one, avx2, pairs_avx2)->Arg(maxn)->Arg(30030)->Arg(fits);
+BENCHMARK_CAPTURE(one, avx512, pairs_avx512)->Arg(maxn)->Arg(30030)->Arg(fits);
+#endif
 
 // A pair loop over every n from 1 to maxn in scattered order, so that, as in the program,
 // each n finds in the caches what the one before it left there.
 void scattered(benchmark::State &state, int (*loop)(int)) {
     gen();
-    if (!runs(state, loop == pairs_avx2)) return;
+    if (!runs(state, loop)) return;
     long long ks = 0; // values of k that the loops test, 0 for n below 4
     for (int i = 1; i <= maxn; ++i) ks += std::max(0, (i * step % maxn + 1) / 2 - 1);
     for (auto _ : state)
@@ -53,6 +62,9 @@ void scattered(benchmark::State &state, int (*loop)(int)) {
 }
 BENCHMARK_CAPTURE(scattered, pairs, pairs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(scattered, base, pairs_base)->Unit(benchmark::kMillisecond);
+#ifdef PRIMEPAIRS_WIDE
 BENCHMARK_CAPTURE(scattered, avx2, pairs_avx2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scattered, avx512, pairs_avx512)->Unit(benchmark::kMillisecond);
+#endif
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 int composite[table_size];
 
@@ -88,16 +89,56 @@ bool answer(FILE *out, int count) {
     return true;
 }
 
-// Returns the pair count of n by a scan over k from 2 to n / 2 that reads both entries for
-// every k and counts without a branch, so that the compiler turns it into vector code for
-// whatever target the function it is inlined into is built for. Entries are 0 or 1, so
+// A vector of `lanes` table entries, lane i the entry at offset i.
+template <int lanes> using entries [[gnu::vector_size(lanes * sizeof(int))]] = int;
+
+// Returns the pair count of n by a scan over k from 2 to n / 2, a vector of entries k on and
+// one of entries n - k down at a time, counting without a branch. Entries are 0 or 1, so
 // entry k | entry n - k is 1 exactly for a k whose pair fails: the pairs are the values of k
-// less the sum of those.
-[[gnu::always_inline]] inline int scan(int n) {
+// less the sum of those. The lanes come as the pack 0, 1, ... so that the lanes of the
+// entries down can be put in reverse order. Inlined into each loop, it takes on that loop's
+// target.
+template <int... lane>
+[[gnu::always_inline]] inline int scan(int n, std::integer_sequence<int, lane...> /*lanes*/) {
+    constexpr int lanes = sizeof...(lane);
+    using vec = entries<lanes>;
     const int half = n / 2;
-    int failed = 0;
-    for (int k = 2; k <= half; ++k) failed += composite[k] | composite[n - k];
-    return half < 2 ? 0 : half - 1 - failed;
+    if (half < 2) return 0;
+    // k runs from 2 to half, so there are half - 1 values of k; the vectors take the most
+    // they can, counted up front so that the loop has one counter to step and test.
+    const int whole = (half - 1) / lanes * lanes;
+    vec failed = {};
+    // Adds entry k | entry n - k for the k of each lane, k on from k0, to failed in the lanes
+    // that keep selects. Lane i of b holds entry n - k0 - (lanes - 1) + i, so that b reversed
+    // holds entry n - k0 - i beside entry k0 + i. For k0 >= 2 and k0 + lanes - 1 <= half,
+    // both vectors lie inside the table: n - k0 - (lanes - 1) >= half and n - k0 <= maxn - 2.
+    // The vectors go by reference, which inlined costs nothing: a vector passed by value
+    // has no settled calling convention without the instructions of its width.
+    auto add = [n, &failed](int k0, const vec &keep) {
+        vec a, b;
+        std::memcpy(&a, composite + k0, sizeof a);
+        std::memcpy(&b, composite + n - k0 - (lanes - 1), sizeof b);
+        failed += (a | __builtin_shufflevector(b, b, (lanes - 1 - lane)...)) & keep;
+    };
+    const vec all = ~vec{};
+    for (int j = 0; j < whole; j += lanes) add(2 + j, all);
+    const int rest = half - 1 - whole; // values of k left, fewer than a vector
+    int sum = 0;
+    if (whole > 0 && rest > 0) {
+        // One vector more, over the last lanes values of k up to half, of which the first
+        // lanes - rest were counted above.
+        const vec at = {lane...};
+        add(half - (lanes - 1), at >= lanes - rest);
+    } else {
+        for (int k = 2 + whole; k <= half; ++k) sum += composite[k] | composite[n - k];
+    }
+    for (int i = 0; i < lanes; ++i) sum += failed[i];
+    return half - 1 - sum;
+}
+
+// Returns the pair count of n by a scan of `lanes` entries at a time.
+template <int lanes> [[gnu::always_inline]] inline int scan(int n) {
+    return scan(n, std::make_integer_sequence<int, lanes>());
 }
 
 // Writes the line that says standard output failed; returns the exit status for it.
@@ -121,11 +162,17 @@ void gen() {
 }
 
 int pairs_base(int n) {
-    return scan(n);
+    return scan<4>(n);
 }
 
+#ifdef PRIMEPAIRS_WIDE
+
 [[gnu::target("avx2")]] int pairs_avx2(int n) {
-    return scan(n);
+    return scan<8>(n);
+}
+
+[[gnu::target("avx512f")]] int pairs_avx512(int n) {
+    return scan<16>(n);
 }
 
 bool wide() {
@@ -135,10 +182,33 @@ bool wide() {
     return __builtin_cpu_supports("avx2") != 0;
 }
 
-int pairs(int n) {
-    static const bool avx2 = wide();
-    return avx2 ? pairs_avx2(n) : pairs_base(n);
+bool wider() {
+    __builtin_cpu_init(); // as in wide()
+    return __builtin_cpu_supports("avx512f") != 0;
 }
+
+namespace {
+
+// Returns the widest pair loop this machine runs.
+int (*widest())(int) {
+    if (wider()) return pairs_avx512;
+    return wide() ? pairs_avx2 : pairs_base;
+}
+
+} // namespace
+
+int pairs(int n) {
+    static int (*const loop)(int) = widest();
+    return loop(n);
+}
+
+#else
+
+int pairs(int n) {
+    return pairs_base(n);
+}
+
+#endif
 
 int run(FILE *in, FILE *out, FILE *err) {
     token t;

@@ -17,14 +17,26 @@ void gen();
 // pair loops below that this machine runs.
 int pairs(int n);
 
-// Returns what pairs(n) returns, by a loop built for every x86-64 machine (SSE2).
+// Returns what pairs(n) returns, by a loop of 16-byte vectors, which every processor runs.
 int pairs_base(int n);
 
-// Returns what pairs(n) returns, by a loop built for AVX2; only for a machine where wide().
+// x86 builds add loops for wider vectors, each for the machines that have its instructions.
+#if defined(__x86_64__) || defined(__i386__)
+#define PRIMEPAIRS_WIDE 1
+
+// Returns what pairs(n) returns, by a loop of 32-byte vectors; only for a machine where wide().
 int pairs_avx2(int n);
 
 // Returns whether this machine runs AVX2 code.
 bool wide();
+
+// Returns what pairs(n) returns, by a loop of 64-byte vectors; only for a machine where
+// wider().
+int pairs_avx512(int n);
+
+// Returns whether this machine runs AVX-512 code (AVX512F).
+bool wider();
+#endif
 
 // Prints the pair count of each number read from in until a 0, with diagnostics to err;
 // stops at the first token it cannot answer and at the first failed write. Returns the exit

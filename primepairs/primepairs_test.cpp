@@ -62,21 +62,26 @@ int branchy(int n) {
     return count;
 }
 
-// One of the pair loops, and whether it needs AVX2.
+// One of the pair loops, and whether this machine runs it.
 struct loop {
     const char *name;
     int (*count)(int);
-    bool avx2;
+    bool (*runs)();
 };
 
 void PrintTo(const loop &l, std::ostream *os) {
     *os << l.name;
 }
 
+// Returns true: for the loops that every machine runs.
+bool always() {
+    return true;
+}
+
 class PrimepairsLoop : public testing::TestWithParam<loop> {
   protected:
     void SetUp() override {
-        if (GetParam().avx2 && !wide()) GTEST_SKIP() << "no AVX2 on this machine";
+        if (!GetParam().runs()) GTEST_SKIP() << "this machine cannot run the loop";
         gen();
     }
     // Puts the sieve's table back after a test that filled it otherwise.
@@ -100,10 +105,16 @@ TEST_P(PrimepairsLoop, CountsAsThePlainLoopOnAnyTable) {
     for (int n = -5; n <= maxn; ++n) ASSERT_EQ(GetParam().count(n), branchy(n)) << n;
 }
 
-INSTANTIATE_TEST_SUITE_P(Primepairs, PrimepairsLoop,
-                         testing::Values(loop{"base", pairs_base, false},
-                                         loop{"avx2", pairs_avx2, true},
-                                         loop{"dispatched", pairs, false}),
+// Every pair loop of the build: the portable one, those for wider vectors where the build has
+// them, and the one that the program calls.
+const loop loops[] = {{"base", pairs_base, always},
+#ifdef PRIMEPAIRS_WIDE
+                      {"avx2", pairs_avx2, wide},
+                      {"avx512", pairs_avx512, wider},
+#endif
+                      {"dispatched", pairs, always}};
+
+INSTANTIATE_TEST_SUITE_P(Primepairs, PrimepairsLoop, testing::ValuesIn(loops),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Input for run that hands out its text, then fails with a read error or ends.

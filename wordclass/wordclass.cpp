@@ -2,7 +2,6 @@
 // readers share, and writes one mark per word.
 #include "wordclass.h"
 
-#include <emmintrin.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,7 +14,7 @@ namespace {
 
 constexpr int base = 10;
 constexpr long long saturate = 1e15;       // beyond every int, far inside long long
-constexpr int lanes = 16;                  // bytes of one SSE2 vector
+constexpr int lanes = 16;                  // bytes of one vector, and bits of its mask
 constexpr unsigned controls = '\r' - '\t'; // \t \n \v \f \r are the codes from \t to \r
 
 // Returns whether c is white space in the C locale.
@@ -47,24 +46,56 @@ int get(source &s) {
     return static_cast<unsigned char>(*s.pos++);
 }
 
-// Returns the 16 bytes at p.
-inline __m128i load(const char *p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+// 16 bytes of the input, lane i the byte at offset i, taken as signed; and the result of a
+// comparison of two such vectors: all ones in each lane where it holds, else 0.
+using bytes [[gnu::vector_size(lanes)]] = signed char;
+using flags = bytes;
+
+// The helpers below take and give vectors by reference: passed by value, a vector has no
+// settled calling convention on every processor (32-bit x86 without SSE has none), and
+// inlined, a reference costs nothing.
+
+// Sets v to the 16 bytes at p, which need not be aligned.
+inline void load(bytes &v, const char *p) {
+    std::memcpy(&v, p, sizeof v);
 }
 
-// Returns one bit for each of the 16 bytes in v that is white space in the C locale.
-inline unsigned whites(__m128i v) {
-    // \t \n \v \f \r are the codes from \t to \r; compared as signed, bytes above 127 lie
-    // below them.
-    const __m128i control = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('\t' - 1)),
-                                          _mm_cmplt_epi8(v, _mm_set1_epi8('\r' + 1)));
-    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), control);
-    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+// Returns one bit for each lane of f, bit i set where lane i holds.
+inline unsigned bits(const flags &f) {
+#if defined(__SSE2__)
+    // x86 gathers the bits in one instruction, which neither compiler finds in the code
+    // below: g++ takes that apart byte by byte through memory, and the program then ran
+    // 4.4 times the instructions in 8 times the time. x86 without SSE2 takes the code below.
+    using chars [[gnu::vector_size(lanes)]] = char; // the type the instruction's builtin takes
+    return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<chars>(f)));
+#else
+    // Lane i keeps bit i % 8, then three folds or each lane with its neighbours at distance
+    // 1, 2 and 4, so that lanes 0 and 8 hold the bits of their halves. Lanes are named by
+    // their index alone, so the byte order of the machine does not come in.
+    using octets [[gnu::vector_size(lanes)]] = unsigned char;
+    const octets weight = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    octets b = reinterpret_cast<octets>(f) & weight;
+    b |= __builtin_shufflevector(b, b, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    b |= __builtin_shufflevector(b, b, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+    b |= __builtin_shufflevector(b, b, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
+    return b[0] | static_cast<unsigned>(b[lanes / 2]) << (lanes / 2);
+#endif
+}
+
+// Returns one bit for each of the 16 bytes in v that is white space in the C locale, or, when
+// nul is set, NUL.
+template <bool nul = false> inline unsigned whites(const bytes &v) {
+    // \t \n \v \f \r are the codes from \t to \r; bytes above 127 are negative here, so lie
+    // below them. Two comparisons side by side make a shorter chain than a subtraction
+    // before one, and each word's search waits on the one before it.
+    flags hit = (v == ' ') | ((v >= '\t') & (v <= '\r'));
+    if (nul) hit |= v == 0;
+    return bits(hit);
 }
 
 // Returns one bit for each of the 16 bytes in v that is NUL.
-inline unsigned nuls(__m128i v) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+inline unsigned nuls(const bytes &v) {
+    return bits(v == 0);
 }
 
 // Returns the first byte at or after p that is white space, or, when nul is set, NUL. The
@@ -72,9 +103,10 @@ inline unsigned nuls(__m128i v) {
 // inside the buffer.
 template <bool nul> const char *stop(const char *p) {
     for (;; p += lanes) {
-        const __m128i v = load(p);
-        const unsigned bits = nul ? whites(v) | nuls(v) : whites(v);
-        if (bits != 0) return p + __builtin_ctz(bits);
+        bytes v;
+        load(v, p);
+        const unsigned hits = whites<nul>(v);
+        if (hits != 0) return p + __builtin_ctz(hits);
     }
 }
 
@@ -83,7 +115,8 @@ template <bool nul> const char *stop(const char *p) {
 // other word, which is left to the general path.
 inline bool quick(source &s, word &w) {
     const char *p = s.pos;
-    const __m128i v = load(p);
+    bytes v;
+    load(v, p);
     const unsigned white = whites(v), nul = nuls(v);
     // The bits above the 16 lanes are set in ~white, so from is at most 16.
     const auto from = static_cast<unsigned>(__builtin_ctz(~white));
