@@ -74,23 +74,14 @@ using word =
 constexpr int fields = sizeof(word) / sizeof(std::uint32_t);
 constexpr int registers = rows / fields;
 // The shift drags the low bits of the upper row of a register into the top of the lower
-// row's field, five bits further down at each step. The upper row sits `lift` bits up in its
-// field, which gives the lower row a field of `split` bits: the bits dragged in stay clear of
-// the 9 bits that a sum needs, after the shift, for `period` steps; then all but the sums are
-// cleared before the shift.
-constexpr int lift = fields == 2 ? 17 : 0;
-constexpr int split = 32 + lift, sum_bits = 9;
-constexpr int period = 8;
-static_assert(fields == 1 || (sum_bits + period * shift <= split && split + sum_bits <= 64));
-constexpr word held = static_cast<word>((~0ULL << split) | ((1ULL << sum_bits) - 1));
+// row's field, five bits further down at each step; every few steps, all but the 9 bits of
+// the sums are cleared. The kernels for wide vectors lift the upper row of each register a
+// little, so that it is cleared less often.
+constexpr int sum_bits = 9;
+constexpr int wide_lift = fields == 2 ? 17 : 0;
 // The lane of a register's two that holds its upper half, as memory orders them.
 constexpr int upper = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 1 : 0;
-
-// Returns how far up lane k of a time step's sums holds its row's sum.
-constexpr int lifted(int k) {
-    return fields == 2 && k % 2 == upper ? lift : 0;
-}
-static_assert(block % period == 0 && block % (rows * 4) == 0 && behind >= (ahead + 1) * block);
+static_assert(block % (rows * 4) == 0 && behind >= (ahead + 1) * block);
 
 // Time steps of a group: all positions of a row, and as many more as the last row runs behind,
 // in whole blocks; the vector passes run `behind` steps further.
@@ -118,6 +109,14 @@ template <class V, class T> [[gnu::always_inline]] inline V load(const T *p) {
     return v;
 }
 
+// Returns the bytes of u as a value of type V, of the same size.
+template <class V, class U> [[gnu::always_inline]] inline V as(const U &u) {
+    static_assert(sizeof(V) == sizeof(U), "a vector of the same size");
+    V v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+}
+
 // Writes v to p, which may be unaligned.
 template <class V, class T> [[gnu::always_inline]] inline void store(T *p, const V &v) {
     std::memcpy(p, &v, sizeof v);
@@ -128,10 +127,18 @@ template <class V, class T> [[gnu::always_inline]] inline void store(T *p, const
 template <class T, int n> struct vector_of { typedef T type __attribute__((vector_size(n))); };
 
 // The multiplier, with the vector work done w time steps at a time: the four rows of a time
-// step fill 16 bytes.
-template <int w> struct kernel {
+// step fill 16 bytes. The upper row of a register sits lift bits up in its field, which
+// gives the lower row a field of `split` bits: the bits dragged into it stay clear of its sum
+// for `period` steps.
+template <int w, int lift> struct kernel {
     static constexpr int lanes = rows * w;
+    static constexpr int split = 32 + lift;
+    static constexpr int period = lift > 0 ? 8 : 4;
+    static_assert(fields == 1 || (sum_bits + period * shift <= split && split + sum_bits <= 64));
+    static constexpr word held = static_cast<word>((~0ULL << split) | ((1ULL << sum_bits) - 1));
     using vec = typename vector_of<std::uint32_t, 4 * lanes>::type; // the rows of w steps
+    using signs = typename vector_of<std::int32_t, 4 * lanes>::type;
+    using narrow = typename vector_of<std::uint16_t, 4 * lanes>::type; // the same bytes
     using half = typename vector_of<std::uint16_t, 2 * lanes>::type;
     using bytes = typename vector_of<std::uint8_t, lanes>::type;
     using part = typename vector_of<std::uint32_t, 4 * w>::type; // one row of w steps
@@ -175,6 +182,16 @@ template <int w> struct kernel {
         characters(digits, k, product);
         product[k] = '\0';
         return true;
+    }
+
+    // Returns how far up lane k of a time step's sums holds its row's sum.
+    static constexpr int lifted(int k) { return fields == 2 && k % 2 == upper ? lift : 0; }
+
+    // Returns the products of the lanes of x and y, all below 2^16, formed in 16-bit lanes,
+    // which every vector unit multiplies in one instruction; the upper halves of the lanes
+    // of x are 0, so theirs stay 0 whatever the byte order.
+    [[gnu::always_inline]] static inline vec small(const vec &x, const vec &y) {
+        return as<vec>(as<narrow>(x) * as<narrow>(y));
     }
 
     // Returns the time steps that the chains run for rows over places positions: until the
@@ -253,8 +270,7 @@ template <int w> struct kernel {
         vec dv;    // the rows' digits of the multiplier
         vec inner; // all ones but for row 0, whose entries come from the accumulator
         vec down;  // how far up the sums read one lane early sit
-        vec scale; // 2 to the power of how far up the sums of each lane sit
-        vec raise; // the bias at that height
+        vec up;    // how far up the sums of each lane sit
     };
 
     // Adds the rows of multiplier digits d[0] to d[rows - 1] over the first operand digits da
@@ -267,16 +283,14 @@ template <int w> struct kernel {
         // Before time step 0 the rows' sums are those of zeros, with no carry.
         for (int i = 0; i < rows * (behind + 1); ++i) sums[i] = encode(0) << lifted(i % rows);
         std::uint32_t *c = sums + rows * (behind + 1);
-        std::uint32_t dv[lanes], inner[lanes], down[lanes], scale[lanes], raise[lanes];
+        std::uint32_t dv[lanes], inner[lanes], down[lanes], up[lanes];
         for (int i = 0; i < lanes; ++i) {
             dv[i] = d[i % rows];
             inner[i] = i % rows == 0 ? 0 : ~0U;
             down[i] = lifted((i + rows - 1) % rows);
-            scale[i] = 1U << lifted(i % rows);
-            raise[i] = bias << lifted(i % rows);
+            up[i] = lifted(i % rows);
         }
-        const lanes_of g{load<vec>(dv), load<vec>(inner), load<vec>(down), load<vec>(scale),
-                         load<vec>(raise)};
+        const lanes_of g{load<vec>(dv), load<vec>(inner), load<vec>(down), load<vec>(up)};
         const int steps = kernel::steps(places);
         const auto pass = [&](int t) {
             if (added)
@@ -299,7 +313,7 @@ template <int w> struct kernel {
     [[gnu::always_inline]] static inline void chain(std::uint32_t *c, word (&s)[registers]) {
         for (int i = 0; i < block; ++i)
             for (int r = 0; r < registers; ++r) {
-                const word carry = (i % period == 0 ? s[r] & held : s[r]) >> shift;
+                const word carry = (fields == 2 && i % period == 0 ? s[r] & held : s[r]) >> shift;
                 s[r] = load<word>(c + rows * i + fields * r) + carry;
                 store(c + rows * i + fields * r, s[r]);
             }
@@ -319,17 +333,18 @@ template <int w> struct kernel {
                 const int p = u + m * w;
                 // Read one lane early, the sums give row k the digits that row k - 1 made at
                 // the same place, and lane 0 the last row's digit of the step before.
-                const vec f = (load<vec>(c + rows * (p - behind) - 1) >> g.down) & low,
-                          h = f - bias;
-                dg[m] = h < f ? h : f;
-                vec x = (dg[m] & g.inner) + a[m] * g.dv;
+                vec f = load<vec>(c + rows * (p - behind) - 1);
+                if constexpr (lift > 0) f >>= g.down;
+                f &= low;
+                dg[m] = f - (as<vec>(as<signs>(f) >= static_cast<int>(bias)) & bias);
+                vec x = (dg[m] & g.inner) + small(a[m], g.dv);
                 if (added)
                     x += spread(__builtin_convertvector(load<entries>(acc + p), part),
                                 std::make_index_sequence<lanes>());
-                // enc(x), raised to where the sums of each lane sit; the lanes' own factors
-                // keep the products single multiplications.
-                const vec q = (x * tenth) >> tenth_shift;
-                store(c + rows * p, x * g.scale + q * g.raise + g.raise);
+                const vec q = small(x, vec{} + tenth) >> tenth_shift;
+                vec e = x + small(q, vec{} + bias) + bias;
+                if constexpr (lift > 0) e <<= g.up;
+                store(c + rows * p, e);
             }
             const auto pick = std::make_index_sequence<2 * w>();
             store(out + u, __builtin_convertvector(join(firsts(dg[0], dg[1], pick),
@@ -365,20 +380,20 @@ using multiply_fn = bool (*)(const char *, int, const char *, int, char *);
 
 // With the vectors of the baseline: 16 bytes, one time step at a time.
 bool multiply16(const char *a, int la, const char *b, int lb, char *product) {
-    return kernel<1>::multiply(a, la, b, lb, product);
+    return kernel<1, 0>::multiply(a, la, b, lb, product);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // With AVX2: 32 bytes, two time steps at a time.
 [[gnu::target("avx2")]] bool multiply32(const char *a, int la, const char *b, int lb,
                                         char *product) {
-    return kernel<2>::multiply(a, la, b, lb, product);
+    return kernel<2, wide_lift>::multiply(a, la, b, lb, product);
 }
 
 // With AVX-512: 64 bytes, four time steps at a time.
 [[gnu::target("avx512f,avx512bw,avx512vl")]] bool multiply64(const char *a, int la, const char *b,
                                                              int lb, char *product) {
-    return kernel<4>::multiply(a, la, b, lb, product);
+    return kernel<4, wide_lift>::multiply(a, la, b, lb, product);
 }
 #endif
 
