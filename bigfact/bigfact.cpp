@@ -397,15 +397,24 @@ bool multiply16(const char *a, int la, const char *b, int lb, char *product) {
 }
 #endif
 
-// Returns the multiplier for this processor.
-multiply_fn pick() {
+// The multipliers, narrowest first.
+constexpr multiply_fn multipliers[] = {
+    multiply16,
+#if defined(__x86_64__) || defined(__i386__)
+    multiply32,
+    multiply64,
+#endif
+};
+
+// Returns how many of the multipliers, narrowest first, this processor runs.
+int runnable() {
 #if defined(__x86_64__) || defined(__i386__)
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vl"))
-        return multiply64;
-    if (__builtin_cpu_supports("avx2")) return multiply32;
+        return 3;
+    if (__builtin_cpu_supports("avx2")) return 2;
 #endif
-    return multiply16;
+    return 1;
 }
 
 // One number as read from the input, or the text that stood in its place.
@@ -452,17 +461,26 @@ bool next(FILE *in, token &t) {
 
 } // namespace
 
-char *spmul(char *a, char *b) {
+int kernels() {
+    static const int count = runnable();
+    return count;
+}
+
+char *spmul_by(int k, char *a, char *b) {
     static char product[product_cap];
-    static const multiply_fn multiply = pick();
     const int la = static_cast<int>(std::strlen(a)), lb = static_cast<int>(std::strlen(b));
     // Outside its capacity the multiplier yields an empty text instead of running past its
     // arrays, and so it does for an operand that is not a run of digits, whose steps would
     // leave the range of values that the rows work in; the factorial driver never gets there.
     if (la > operand_cap || lb > operand_cap || std::max(la, lb) + lb + 2 > acc_cap || la == 0 ||
-        lb == 0 || !multiply(a, la, b, lb, product))
+        lb == 0 || !multipliers[k](a, la, b, lb, product))
         product[0] = '\0';
     return product;
+}
+
+char *spmul(char *a, char *b) {
+    static const int widest = kernels() - 1;
+    return spmul_by(widest, a, b);
 }
 
 char *fact(int n) {

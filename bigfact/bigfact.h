@@ -16,6 +16,14 @@ constexpr int maxn = 1776;
 // when it is longer.
 char *spmul(char *a, char *b);
 
+// Returns how many of the multiplier's kernels this processor runs: the one of 16-byte
+// vectors, which every processor runs, and on x86 those of 32-byte (AVX2) and 64-byte
+// (AVX-512) vectors, narrowest first. spmul uses the widest.
+int kernels();
+
+// Returns spmul(a, b) as kernel k, from 0 to kernels() - 1, forms it.
+char *spmul_by(int k, char *a, char *b);
+
 // Returns n! as decimal text for 0 <= n <= maxn, in a buffer that the next call overwrites.
 char *fact(int n);
 

@@ -208,8 +208,8 @@ std::vector<lengths> edges() {
 
 class Differential : public testing::TestWithParam<shape> {};
 
-// spmul agrees with the plain method on random digits of every pair of lengths in the family,
-// whatever the stack held before the call.
+// Every kernel of spmul that this processor runs agrees with the plain method on random
+// digits of every pair of lengths in the family, whatever the stack held before the call.
 TEST_P(Differential, AgreesWithThePlainMethod) {
     const unsigned char fills[] = {0x00, 0xff, 0x09, 0xa5};
     size_t calls = 0;
@@ -223,11 +223,26 @@ TEST_P(Differential, AgreesWithThePlainMethod) {
         return s;
     };
     for (const auto &[la, lb] : GetParam().pairs) {
-        const std::string a = draw(la), b = draw(lb);
-        std::string x = a, y = b;
-        scribble(fills[calls++ % std::size(fills)]);
-        const std::string p = spmul(x.data(), y.data());
-        ASSERT_EQ(p, schoolbook(a, b)) << la << " x " << lb << " digits";
+        const std::string a = draw(la), b = draw(lb), expected = schoolbook(a, b);
+        for (int k = 0; k < kernels(); ++k) {
+            std::string x = a, y = b;
+            scribble(fills[calls++ % std::size(fills)]);
+            const std::string p = spmul_by(k, x.data(), y.data());
+            ASSERT_EQ(p, expected) << la << " x " << lb << " digits, kernel " << k;
+        }
+    }
+}
+
+// Each kernel builds the largest factorial as fact does, one multiplier after the other.
+TEST(SpmulKernels, BuildTheLargestFactorial) {
+    const std::string expected = fact(maxn);
+    for (int k = 0; k < kernels(); ++k) {
+        std::string product = "1";
+        for (int i = 2; i <= maxn; ++i) {
+            std::string multiplier = std::to_string(i);
+            product = spmul_by(k, product.data(), multiplier.data());
+        }
+        EXPECT_EQ(product, expected) << "kernel " << k;
     }
 }
 
