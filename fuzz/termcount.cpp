@@ -1,55 +1,75 @@
 // Drives termcount's input loop with arbitrary bytes, once to the end of the input and once to
 // a read error after it, and checks every report against a plain model: the pairs as stream
 // extraction of long long reads them, and a walk taken one step at a time.
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <istream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "pieces.h"
 #include "termcount.h"
 
 namespace {
 
-__extension__ using wide = __int128;
-__extension__ using uwide = unsigned __int128;
-
-constexpr wide wide_max = static_cast<wide>(~static_cast<uwide>(0) >> 1);
-constexpr wide wide_min = -wide_max - 1;
-
 // Steps the model takes before it leaves a walk undecided. No walk from a 64-bit start is
 // known to take more than a few thousand, into its cycle or down to 1.
 constexpr long long step_cap = 100000;
 
-// Adds b to a; returns false, leaving a as it was, when the sum would leave the wide type.
-bool add(wide &a, wide b) {
-    if (b < 0 ? a < wide_min - b : a > wide_max - b) return false;
-    a += b;
+// A term of 0 or below as its magnitude, hi * 2^64 + lo, which walks from 0 or below keep
+// down to 2^127: one step further the term would leave a 128-bit two's complement type, and
+// the walk ends there.
+using magnitude = std::pair<std::uint64_t, std::uint64_t>;
+constexpr std::uint64_t hi_max = 1ULL << 63; // 2^127 = hi_max * 2^64
+
+// Adds b to a; returns false, leaving a as it was, when the sum would pass 2^127.
+bool add(magnitude &a, const magnitude &b) {
+    const std::uint64_t lo = a.second + b.second;
+    const std::uint64_t hi = a.first + b.first + (lo < a.second ? 1 : 0);
+    if (hi > hi_max || (hi == hi_max && lo != 0) || hi < a.first) return false;
+    a = {hi, lo};
     return true;
 }
 
 // Returns the number of terms of the walk from A under limit, taken by the rules one step at
 // a time, or -1 when the walk takes more than step_cap steps.
 long long model(long long A, long long limit) {
-    wide t = A;
     long long count = 1;
-    std::set<wide> seen{t}; // the terms of a walk from 0 or below
-    for (long long step = 0; step < step_cap; ++step) {
-        if (t % 2 != 0) {
-            // 3t + 1 as 1 + t + t + t: the partial sums lie between 1 and 3t + 1, so one
-            // of them leaves the wide type only when 3t + 1 does, and the walk ends there.
-            wide n = 1;
-            for (int k = 0; k < 3; ++k)
-                if (!add(n, t)) return count;
-            t = n;
-        } else {
-            t /= 2;
+    if (A > 0) {
+        // Positive terms stay positive, and one above the limit, which is below 2^63, ends
+        // the walk; 3t + 1 beyond 64 bits is beyond every limit.
+        constexpr std::uint64_t odd_max = (UINT64_MAX - 1) / 3;
+        auto t = static_cast<std::uint64_t>(A);
+        for (long long step = 0; step < step_cap; ++step) {
+            if (t % 2 != 0 && t > odd_max) return count;
+            t = t % 2 != 0 ? 3 * t + 1 : t / 2;
+            if (t > static_cast<std::uint64_t>(LLONG_MAX) || static_cast<long long>(t) > limit)
+                return count;
+            ++count;
+            if (t == 1) return count;
         }
-        if (t > limit) return count;
-        if (A <= 0 && !seen.insert(t).second) return count;
+        return -1;
+    }
+    // The term -m is above the limit when m is below -limit, for a negative limit.
+    const magnitude least{0, limit < 0 ? 0 - static_cast<std::uint64_t>(limit) : 0};
+    magnitude m{0, 0 - static_cast<std::uint64_t>(A)};
+    std::set<magnitude> seen{m};
+    for (long long step = 0; step < step_cap; ++step) {
+        if (m.second % 2 != 0) {
+            // 3t + 1 of t = -m is -(3m - 1): (m - 1) + m + m, where m - 1 clears the lowest
+            // bit of the odd m, and the partial sums grow up to 3m - 1.
+            magnitude n{m.first, m.second - 1};
+            if (!add(n, m) || !add(n, m)) return count;
+            m = n;
+        } else {
+            m = {m.first >> 1, (m.second >> 1) | (m.first << 63)};
+        }
+        if (m < least) return count;
+        if (!seen.insert(m).second) return count;
         ++count;
-        if (t == 1) return count;
     }
     return -1;
 }
