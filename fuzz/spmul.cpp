@@ -9,6 +9,7 @@
 //   - the first operand takes the bytes in turn from the first, the second goes on where the
 //     first stopped, both going round the bytes as often as their lengths need; without any,
 //     both operands are nines.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -64,9 +65,7 @@ std::string draw(size_t n, const unsigned char *from, size_t size, size_t skip) 
 
 // Returns whether every character of s is a decimal digit.
 bool digits(const std::string &s) {
-    for (const char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Returns the la + lb digits of the product of the digit texts a and b, of la and lb digits,
