@@ -152,7 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
                     operands{"long_tildes", std::string(5000, '~'), "-----"},
                     operands{"letter_last", "12a", "3"}, operands{"blank_first", "12", " 3"},
                     operands{"high_byte", "12", "3\xff"}, operands{"empty_first", "", "5"},
-                    operands{"empty_second", "5", ""}),
+                    operands{"empty_second", "5", ""},
+                    operands{"empty_first_long_second", "", "123456"},
+                    operands{"empty_second_long_first", "123456", ""}, operands{"colon", "1:", "2"},
+                    operands{"colon_second", "2", "1:"}, operands{"slash", "1/", "2"},
+                    operands{"slash_second", "2", "/1"},
+                    operands{"colon_among_digits",
+                             std::string(40, '1') + ":" + std::string(20, '2'), "3"},
+                    operands{"slash_among_digits", "3", std::string(33, '4') + "/" + "5"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SpmulOperands, MayBeOverwrittenByTheProduct) {

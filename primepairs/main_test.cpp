@@ -82,6 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                     refusal{"forty_characters", "4 -" + digits(39) + " 0", "1\n", "-" + digits(39)},
                     refusal{"forty_one_characters", "4 " + digits(41), "1\n", digits(40) + "..."},
                     refusal{"unprintable", "4 a\x01\xff\x7f\tb", "1\n", "a???"},
+                    refusal{"printable_ends", "4 !~x\x1f\x7f 0", "1\n", "!~x??"},
+                    refusal{"below_tab", "4 \b10 0", "1\n", "?10"},
+                    refusal{"above_carriage_return", "4 10\x0e 0", "1\n2\n", "?"},
+                    refusal{"slash_after_digits", "4 10/ 0", "1\n2\n", "/"},
+                    refusal{"colon_after_digits", "4 1: 0", "1\n0\n", ":"},
                     refusal{"after_more_than_a_buffer", repeat("4 ", 3000) + "abc",
                             repeat("1\n", 3000), "abc"}),
     testkit::by_name);

@@ -30,13 +30,22 @@ INSTANTIATE_TEST_SUITE_P(
                     session{"rules", "16 1 4 5 9 35 94 135 935 934 904 9x4 409 353 100 a35 9ab",
                             "+\n+\n+\n+\n+\n+\n-\n-\n*\n*\n*\n?\n?\n?\n-\n?"},
                     session{"words_after_the_count", "2 1 135 904 abc", "+\n-"},
-                    session{"count_then_letters", "3abc 1 135", "?\n+\n-"}),
+                    session{"count_then_letters", "3abc 1 135", "?\n+\n-"},
+                    session{"count_then_slash", "2/ 135", "+\n-"},
+                    session{"count_then_colon", "2:35 135", "-\n-"}),
     testkit::by_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, WordclassInput,
     testing::Values(session{"white_space", "4\t78\n135\r\n 904 \v\f100\n", "+\n-\n*\n?"},
-                    session{"all_on_lines", "4\n78\n135\n904\n100", "+\n-\n*\n?"}),
+                    session{"all_on_lines", "4\n78\n135\n904\n100", "+\n-\n*\n?"},
+                    // The bytes just below \t and above \r, and beside the blank, are no
+                    // white space.
+                    session{"beside_white_space",
+                            "4 ab\bc 9\x0e"
+                            "4 \x1f"
+                            "9\x1f !35",
+                            "?\n*\n?\n-"}),
     testkit::by_name);
 
 // Input that ends before the count is used up: the marks of the words that came, each with
@@ -101,7 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                     refusal{"just_too_large", "2147483648 1", "", "2147483648"},
                     refusal{"just_too_small", "-2147483649 1", "", "-2147483649"},
                     refusal{"sign_apart", "- 3 1", "", "-"},
-                    refusal{"long", std::string(50, 'z'), "", std::string(40, 'z') + "..."}),
+                    refusal{"long", std::string(50, 'z'), "", std::string(40, 'z') + "..."},
+                    refusal{"forty", std::string(40, 'z') + " 1", "", std::string(40, 'z')},
+                    refusal{"forty_one", std::string(41, 'z'), "", std::string(40, 'z') + "..."},
+                    refusal{"forty_digits", std::string(40, '7'), "", std::string(40, '7')},
+                    refusal{"forty_one_digits", std::string(41, '7') + " 1", "",
+                            std::string(40, '7') + "..."},
+                    refusal{"slash", "/3 1", "", "/3"}, refusal{"colon", ":3 1", "", ":3"},
+                    refusal{"beside_printable", "~\x1f\x7f\x80 1", "", "~???"}),
     testkit::by_name);
 
 // On a terminal each mark and the line feed after it show as soon as the word is typed.

@@ -162,16 +162,18 @@ void expect_read_as_plain(const std::string &text, size_t cap) {
 // numbers with a word straight after them, and tokens that are no number.
 std::string count(std::mt19937 &rng) {
     const std::string odd[] = {"+7",  "-0",   "007", "-",   "+",    "abc",
-                               "12x", "4\0"s, "\0"s, "1e5", "0x10", "99999999999999999999"};
+                               "12x", "4\0"s, "\0"s, "1e5", "0x10", "99999999999999999999",
+                               "3/",  "3:",   "/3",  ":3"};
     std::uniform_int_distribution<int> pick(0, 3);
     if (pick(rng) > 0) return std::to_string(std::uniform_int_distribution<int>(-3, 60)(rng));
     return odd[std::uniform_int_distribution<size_t>(0, std::size(odd) - 1)(rng)];
 }
 
 // Returns a random word of n bytes: digits and letters that make every mark, now and then a
-// NUL, a byte above 127 or a control byte that is not white space.
+// NUL, a byte above 127 or a control byte that is not white space, among them those just
+// outside \t to \r and beside the blank.
 std::string letters(std::mt19937 &rng, size_t n) {
-    const std::string common = "0123456789abxyz9435";
+    const std::string common = "0123456789abxyz9435", beside = "\x08\x0e\x1f!";
     std::uniform_int_distribution<int> roll(0, 99);
     std::string w(n, ' ');
     for (auto &c : w) {
@@ -179,7 +181,7 @@ std::string letters(std::mt19937 &rng, size_t n) {
         c = r < 4    ? '\0'
             : r < 7  ? static_cast<char>(0x80 + roll(rng))
             : r < 9  ? static_cast<char>(r == 7 ? 0x01 : 0x7f)
-            : r < 10 ? '\x1f'
+            : r < 10 ? beside[static_cast<size_t>(roll(rng)) % beside.size()]
                      : common[static_cast<size_t>(roll(rng)) % common.size()];
     }
     return w;
@@ -270,6 +272,8 @@ TEST(WordclassReader, ReadsTheCountAcrossReads) {
                                  std::string(70000, ' ') + "2" + std::string(70000, '9') + "4 1",
                                  "1" + std::string(100, '0') + " 1",
                                  "-" + std::string(50, '9'),
+                                 std::string(40, 'z') + " 1",
+                                 "-" + std::string(39, '9') + " 1",
                                  "9" + std::string(5000, 'z')};
     for (const auto &t : texts)
         for (size_t cap : caps) {
