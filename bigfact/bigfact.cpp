@@ -88,9 +88,11 @@ static_assert(block % (rows * 4) == 0 && behind >= (ahead + 1) * block);
 constexpr int places_cap = operand_cap + rows;
 constexpr int steps_cap = places_cap + (rows - 1) * behind + block;
 constexpr int reach_cap = steps_cap + behind + block;
-// The sums of the time steps, row k of step t at index rows * t + k, after one step and
-// `behind` more of the sums of zeros that come before step 0.
-constexpr int sums_cap = rows * (behind + 1 + reach_cap);
+// Time steps of the sums of zeros that come before step 0: `behind` steps, and one more for
+// the lane read early, in whole vectors of the widest kernel.
+constexpr int before = behind + 4;
+// The sums of the time steps, row k of step t at index rows * t + k, after those before.
+constexpr int sums_cap = rows * (before + reach_cap);
 // First operand digits with the zeros that the rows read before and after them.
 constexpr int padded_cap = lead + reach_cap;
 // Accumulator entries, with room for the rows' reach beyond the product.
@@ -281,8 +283,11 @@ template <int w, int lift> struct kernel {
                                                   std::uint16_t *out) {
         std::uint32_t sums[sums_cap];
         // Before time step 0 the rows' sums are those of zeros, with no carry.
-        for (int i = 0; i < rows * (behind + 1); ++i) sums[i] = encode(0) << lifted(i % rows);
-        std::uint32_t *c = sums + rows * (behind + 1);
+        std::uint32_t zeros[lanes];
+        for (int i = 0; i < lanes; ++i) zeros[i] = encode(0) << lifted(i % rows);
+        static_assert(before % w == 0, "whole vectors of sums before step 0");
+        for (int i = 0; i < rows * before; i += lanes) store(sums + i, load<vec>(zeros));
+        std::uint32_t *c = sums + rows * before;
         std::uint32_t dv[lanes], inner[lanes], down[lanes], up[lanes];
         for (int i = 0; i < lanes; ++i) {
             dv[i] = d[i % rows];
