@@ -134,6 +134,7 @@ template <class T, int n> struct vector_of { typedef T type __attribute__((vecto
 // for `period` steps.
 template <int w, int lift> struct kernel {
     static constexpr int lanes = rows * w;
+    static constexpr std::ptrdiff_t stride = rows; // sums of one time step
     static constexpr int split = 32 + lift;
     static constexpr int period = lift > 0 ? 8 : 4;
     static_assert(fields == 1 || (sum_bits + period * shift <= split && split + sum_bits <= 64));
@@ -167,27 +168,29 @@ template <int w, int lift> struct kernel {
         // operand digits and the entries that its passes read beyond them are zeros.
         const int places = la + rows, reach = steps(places) + behind + block;
         std::fill(da + lead + la, da + lead + reach, 0);
-        const std::uint16_t *digits = out + late;
+        const std::uint16_t *result = out + late;
         if (lb <= rows) {
             run(da + lead, db, acc, places, false, out);
         } else {
-            std::fill(acc, acc + lb + reach, 0);
+            std::fill_n(acc, lb + reach, 0);
             for (int j = 0; j < lb; j += rows) {
                 run(da + lead, db + j, acc + j, places, j > 0, out);
                 std::copy(out + late, out + late + places, acc + j);
             }
-            digits = acc;
+            result = acc;
         }
         // The last row leaves its carry, when there is one, in the place after its digit
         // products.
-        const int k = la + lb - (digits[la + lb - 1] == 0 ? 1 : 0);
-        characters(digits, k, product);
+        const int k = la + lb - (result[la + lb - 1] == 0 ? 1 : 0);
+        characters(result, k, product);
         product[k] = '\0';
         return true;
     }
 
     // Returns how far up lane k of a time step's sums holds its row's sum.
-    static constexpr int lifted(int k) { return fields == 2 && k % 2 == upper ? lift : 0; }
+    static constexpr int lifted(int k) {
+        return lift * static_cast<int>(fields == 2 && k % 2 == upper);
+    }
 
     // Returns the products of the lanes of x and y, all below 2^16, formed in 16-bit lanes,
     // which every vector unit multiplies in one instruction; the upper halves of the lanes
@@ -241,9 +244,9 @@ template <int w, int lift> struct kernel {
     [[gnu::always_inline]] static inline void stagger(const std::uint32_t *d, int t,
                                                       vec (&v)[rows]) {
         const auto zip = std::make_index_sequence<lanes>();
-        const auto r0 = load<vec>(d + t), r1 = load<vec>(d + t - (behind + 1));
-        const auto r2 = load<vec>(d + t - 2 * (behind + 1));
-        const auto r3 = load<vec>(d + t - 3 * (behind + 1));
+        constexpr std::ptrdiff_t gap = behind + 1;
+        const auto r0 = load<vec>(d + t), r1 = load<vec>(d + t - gap);
+        const auto r2 = load<vec>(d + t - 2 * gap), r3 = load<vec>(d + t - 3 * gap);
         const vec lo01 = interleave<1, 0>(r0, r1, zip), hi01 = interleave<1, 1>(r0, r1, zip);
         const vec lo23 = interleave<1, 0>(r2, r3, zip), hi23 = interleave<1, 1>(r2, r3, zip);
         v[0] = interleave<2, 0>(lo01, lo23, zip);
@@ -252,18 +255,24 @@ template <int w, int lift> struct kernel {
         v[3] = interleave<2, 1>(hi01, hi23, zip);
     }
 
+    // Returns the lane of x, or y after it, that lane i of their interleave takes.
+    static constexpr std::size_t from(std::size_t i, std::size_t n, std::size_t h) {
+        constexpr auto all = static_cast<std::size_t>(lanes);
+        return i / n % 2 * all + h * all / 2 + i / (2 * n) * n + i % n;
+    }
+
     // Returns runs of n lanes from the lower (h = 0) or upper (h = 1) halves of x and y in
     // turn: x's first, y's first, x's second and so on.
     template <int n, int h, std::size_t... i>
     [[gnu::always_inline]] static inline vec interleave(const vec &x, const vec &y,
-                                                        std::index_sequence<i...>) {
-        return __builtin_shufflevector(
-            x, y, (i / n % 2 * lanes + h * lanes / 2 + i / (2 * n) * n + i % n)...);
+                                                        std::index_sequence<i...> /*lanes*/) {
+        return __builtin_shufflevector(x, y, from(i, n, h)...);
     }
 
     // Returns the lanes of v in reverse order.
     template <class V, std::size_t... i>
-    [[gnu::always_inline]] static inline V reverse(const V &v, std::index_sequence<i...>) {
+    [[gnu::always_inline]] static inline V reverse(const V &v,
+                                                   std::index_sequence<i...> /*lanes*/) {
         return __builtin_shufflevector(v, v, (sizeof...(i) - 1 - i)...);
     }
 
@@ -287,7 +296,7 @@ template <int w, int lift> struct kernel {
         for (int i = 0; i < lanes; ++i) zeros[i] = encode(0) << lifted(i % rows);
         static_assert(before % w == 0, "whole vectors of sums before step 0");
         for (int i = 0; i < rows * before; i += lanes) store(sums + i, load<vec>(zeros));
-        std::uint32_t *c = sums + rows * before;
+        std::uint32_t *c = sums + stride * before;
         std::uint32_t dv[lanes], inner[lanes], down[lanes], up[lanes];
         for (int i = 0; i < lanes; ++i) {
             dv[i] = d[i % rows];
@@ -296,7 +305,7 @@ template <int w, int lift> struct kernel {
             up[i] = lifted(i % rows);
         }
         const lanes_of g{load<vec>(dv), load<vec>(inner), load<vec>(down), load<vec>(up)};
-        const int steps = kernel::steps(places);
+        const int span = steps(places);
         const auto pass = [&](int t) {
             if (added)
                 prepare<true>(c, t, da, acc, g, out);
@@ -305,12 +314,12 @@ template <int w, int lift> struct kernel {
         };
         word s[registers] = {};
         for (int t = 0; t < ahead * block; t += block) pass(t);
-        for (int t = 0; t < steps; t += block) {
-            chain(c + rows * t, s);
+        for (int t = 0; t < span; t += block) {
+            chain(c + stride * t, s);
             pass(t + ahead * block);
         }
         // The last row's sums of the final steps are taken in `behind` steps later.
-        for (int t = steps + ahead * block; t <= steps + behind; t += block) pass(t);
+        for (int t = span + ahead * block; t <= span + behind; t += block) pass(t);
     }
 
     // Runs the chains through the block of time steps at c: each row adds its carry to the
@@ -319,8 +328,8 @@ template <int w, int lift> struct kernel {
         for (int i = 0; i < block; ++i)
             for (int r = 0; r < registers; ++r) {
                 const word carry = (fields == 2 && i % period == 0 ? s[r] & held : s[r]) >> shift;
-                s[r] = load<word>(c + rows * i + fields * r) + carry;
-                store(c + rows * i + fields * r, s[r]);
+                s[r] = load<word>(c + stride * i + std::ptrdiff_t{fields} * r) + carry;
+                store(c + stride * i + std::ptrdiff_t{fields} * r, s[r]);
             }
     }
 
@@ -338,20 +347,14 @@ template <int w, int lift> struct kernel {
                 const int p = u + m * w;
                 // Read one lane early, the sums give row k the digits that row k - 1 made at
                 // the same place, and lane 0 the last row's digit of the step before.
-                vec f = load<vec>(c + rows * (p - behind) - 1);
-                if constexpr (lift > 0) f >>= g.down;
-                f &= low;
+                const vec f =
+                    shifted<false>(load<vec>(c + stride * (p - behind) - 1), g.down) & low;
                 dg[m] = f - (as<vec>(as<signs>(f) >= static_cast<int>(bias)) & bias);
-                vec x = (dg[m] & g.inner) + small(a[m], g.dv);
-                if (added)
-                    x += spread(__builtin_convertvector(load<entries>(acc + p), part),
-                                std::make_index_sequence<lanes>());
+                const vec x = (dg[m] & g.inner) + small(a[m], g.dv) + entry<added>(acc + p);
                 const vec q = small(x, vec{} + tenth) >> tenth_shift;
-                vec e = x + small(q, vec{} + bias) + bias;
-                if constexpr (lift > 0) e <<= g.up;
-                store(c + rows * p, e);
+                store(c + stride * p, shifted<true>(x + small(q, vec{} + bias) + bias, g.up));
             }
-            const auto pick = std::make_index_sequence<2 * w>();
+            const auto pick = std::make_index_sequence<static_cast<std::size_t>(2 * w)>();
             store(out + u, __builtin_convertvector(join(firsts(dg[0], dg[1], pick),
                                                         firsts(dg[2], dg[3], pick),
                                                         std::make_index_sequence<lanes>()),
@@ -359,24 +362,47 @@ template <int w, int lift> struct kernel {
         }
     }
 
+    // Returns v with each lane shifted up, or down when not `up`, by as many bits as the same
+    // lane of by; v itself in a kernel without lift.
+    template <bool up>
+    [[gnu::always_inline]] static inline vec shifted(const vec &v, const vec &by) {
+        if constexpr (lift == 0)
+            return v;
+        else if constexpr (up)
+            return v << by;
+        else
+            return v >> by;
+    }
+
+    // Returns the accumulator's entries for row 0 of the w time steps at acc, in lane 0 of
+    // each, when `added`, and otherwise zeros.
+    template <bool added> [[gnu::always_inline]] static inline vec entry(const std::uint16_t *acc) {
+        if constexpr (added)
+            return spread(__builtin_convertvector(load<entries>(acc), part),
+                          std::make_index_sequence<lanes>());
+        else
+            return vec{};
+    }
+
     // Returns lane 0 of each step in x, then in y.
     template <std::size_t... i>
     [[gnu::always_inline]] static inline pair firsts(const vec &x, const vec &y,
-                                                     std::index_sequence<i...>) {
+                                                     std::index_sequence<i...> /*lanes*/) {
         return __builtin_shufflevector(x, y, (i < w ? rows * i : lanes + rows * (i - w))...);
     }
 
     // Returns the lanes of x, then those of y.
     template <std::size_t... i>
     [[gnu::always_inline]] static inline vec join(const pair &x, const pair &y,
-                                                  std::index_sequence<i...>) {
+                                                  std::index_sequence<i...> /*lanes*/) {
         return __builtin_shufflevector(x, y, i...);
     }
 
     // Returns the steps of v in lane 0 of each, with zeros in the other lanes.
     template <std::size_t... i>
-    [[gnu::always_inline]] static inline vec spread(const part &v, std::index_sequence<i...>) {
-        return __builtin_shufflevector(v, v - v, (i % rows == 0 ? i / rows : w)...);
+    [[gnu::always_inline]] static inline vec spread(const part &v,
+                                                    std::index_sequence<i...> /*lanes*/) {
+        return __builtin_shufflevector(v, part{}, (i % rows == 0 ? i / rows : w)...);
     }
 };
 

@@ -62,7 +62,8 @@ long long model(long long A, long long limit) {
             // 3t + 1 of t = -m is -(3m - 1): (m - 1) + m + m, where m - 1 clears the lowest
             // bit of the odd m, and the partial sums grow up to 3m - 1.
             magnitude n{m.first, m.second - 1};
-            if (!add(n, m) || !add(n, m)) return count;
+            for (int k = 0; k < 2; ++k)
+                if (!add(n, m)) return count;
             m = n;
         } else {
             m = {m.first >> 1, (m.second >> 1) | (m.first << 63)};
