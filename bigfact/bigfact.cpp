@@ -349,7 +349,7 @@ template <int w, int lift> struct kernel {
                 // the same place, and lane 0 the last row's digit of the step before.
                 const vec f =
                     shifted<false>(load<vec>(c + stride * (p - behind) - 1), g.down) & low;
-                dg[m] = f - (as<vec>(as<signs>(f) >= static_cast<int>(bias)) & bias);
+                dg[m] = digits_of(f);
                 const vec x = (dg[m] & g.inner) + small(a[m], g.dv) + entry<added>(acc + p);
                 const vec q = small(x, vec{} + tenth) >> tenth_shift;
                 store(c + stride * p, shifted<true>(x + small(q, vec{} + bias) + bias, g.up));
@@ -372,6 +372,24 @@ template <int w, int lift> struct kernel {
             return v << by;
         else
             return v >> by;
+    }
+
+    // Returns the digits that the low fields f of sums keep: f less the bias, or, for a field
+    // that passed 10 and so lost 32, f itself. The lesser of f and f - bias, unsigned, is
+    // that digit; x86's 16-byte vectors (SSE2) have no unsigned minimum of 32-bit lanes and
+    // compare instead.
+    [[gnu::always_inline]] static inline vec digits_of(const vec &f) {
+#if defined(__x86_64__) || defined(__i386__)
+        constexpr bool compare = w == 1;
+#else
+        constexpr bool compare = false;
+#endif
+        if constexpr (compare) {
+            return f - (as<vec>(as<signs>(f) >= static_cast<int>(bias)) & bias);
+        } else {
+            const vec lowered = f - bias;
+            return lowered < f ? lowered : f;
+        }
     }
 
     // Returns the accumulator's entries for row 0 of the w time steps at acc, in lane 0 of
