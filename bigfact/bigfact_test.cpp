@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(SpmulCapacity, Beyond,
 // Fills the stack below the caller with byte as far as spmul's working storage reaches, so
 // that anything spmul read without having set it first would change its product.
 [[gnu::noinline]] void scribble(unsigned char byte) {
-    volatile unsigned char junk[1 << 17];
+    volatile unsigned char junk[1 << 18];
     std::fill(std::begin(junk), std::end(junk), byte);
 }
 
