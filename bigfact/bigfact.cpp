@@ -206,24 +206,15 @@ template <int w, int lift> struct kernel {
     }
 
     // Writes the digit values of the first len characters of text to d, least significant
-    // first; returns whether they were all digits.
+    // first; returns whether they were all digits. A plain loop: the compilers vectorize it,
+    // widening included, better than explicit vectors of bytes widened twice.
     [[gnu::always_inline]] static inline bool digits(const char *text, int len, std::uint32_t *d) {
-        bytes bad = {};
-        int i = 0;
-        for (; i + lanes <= len; i += lanes) {
-            // Characters len - lanes - i to len - 1 - i, the most significant first.
-            const bytes c = reverse(load<bytes>(text + len - lanes - i) - '0',
-                                    std::make_index_sequence<lanes>());
-            bad |= c > 9;
-            store(d + i, __builtin_convertvector(__builtin_convertvector(c, half), vec));
+        unsigned bad = 0;
+        for (int i = 0; i < len; ++i) {
+            d[i] = static_cast<unsigned char>(text[len - 1 - i]) - static_cast<unsigned>('0');
+            bad |= d[i] > 9 ? 1 : 0;
         }
-        unsigned rest = 0;
-        for (; i < len; ++i) {
-            d[i] = static_cast<std::uint32_t>(static_cast<unsigned char>(text[len - 1 - i]) - '0');
-            rest |= d[i] > 9 ? 1 : 0;
-        }
-        for (int k = 0; k < lanes; ++k) rest |= bad[k];
-        return rest == 0;
+        return bad == 0;
     }
 
     // Writes the len digits of d, least significant first, to text as characters, the most
