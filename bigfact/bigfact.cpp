@@ -25,12 +25,12 @@ constexpr long long saturate = 1e15; // beyond every supported number, far insid
 // works `behind` time steps after row k - 1, so that the entry it adds is one that row k - 1
 // finished long before. Each row's carry chain runs in a general register, two rows to a
 // register where registers hold 64 bits; the rest of the work runs in vectors, `ahead`
-// blocks of time steps before the chains, on sums the chains left `behind` steps earlier, so
-// that neither side waits for the other's stores.
+// blocks of time steps before the chains, on the sums of the block before the one the chains
+// just ran, so that neither side waits for the other's stores.
 constexpr int rows = 4;
 constexpr int block = 16;                   // time steps of the chains between two vector passes
 constexpr int ahead = 3;                    // blocks the vector passes run ahead of the chains
-constexpr int behind = (ahead + 2) * block; // time steps each row runs behind the one before
+constexpr int behind = (ahead + 1) * block; // time steps each row runs behind the one before
 constexpr int lead = (rows - 1) * (behind + 1); // first operand zeros before its digit 0
 constexpr int late = rows * behind + 1;         // time steps from a last-row place to its harvest
 
