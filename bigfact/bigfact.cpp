@@ -156,13 +156,7 @@ template <int w, int lift> struct kernel {
         std::uint32_t da[padded_cap];
         std::uint16_t db[operand_cap + rows], acc[acc_room], out[reach_cap + block];
         std::fill(da, da + lead, 0);
-        if (!digits(a, la, da + lead)) return false;
-        unsigned bad = 0;
-        for (int i = 0; i < lb; ++i) {
-            db[i] = static_cast<std::uint16_t>(static_cast<unsigned char>(b[lb - 1 - i]) - '0');
-            bad |= db[i] > 9 ? 1 : 0;
-        }
-        if (bad != 0) return false;
+        if (!digits(a, la, da + lead) || !digits(b, lb, db)) return false;
         std::fill(db + lb, db + lb + rows, 0);
         // Each group covers the places of its rows' digit products and carries; the first
         // operand digits and the entries that its passes read beyond them are zeros.
@@ -208,10 +202,12 @@ template <int w, int lift> struct kernel {
     // Writes the digit values of the first len characters of text to d, least significant
     // first; returns whether they were all digits. A plain loop: the compilers vectorize it,
     // widening included, better than explicit vectors of bytes widened twice.
-    [[gnu::always_inline]] static inline bool digits(const char *text, int len, std::uint32_t *d) {
+    template <class T>
+    [[gnu::always_inline]] static inline bool digits(const char *text, int len, T *d) {
         unsigned bad = 0;
         for (int i = 0; i < len; ++i) {
-            d[i] = static_cast<unsigned char>(text[len - 1 - i]) - static_cast<unsigned>('0');
+            d[i] = static_cast<T>(static_cast<unsigned char>(text[len - 1 - i]) -
+                                  static_cast<unsigned>('0'));
             bad |= d[i] > 9 ? 1 : 0;
         }
         return bad == 0;
