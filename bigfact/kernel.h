@@ -1,0 +1,409 @@
+// bigfact's multiplier kernel: the long multiplication of two digit texts, written once in
+// the compilers' vector extensions for vectors of 16, 32 or 64 bytes. Only bigfact.cpp
+// includes it; the functions built for each processor's vectors instantiate it there.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+namespace multiplier {
+
+constexpr int operand_cap = 5000; // digits of either operand
+constexpr int acc_cap = 5007;     // digits of a product while it is built
+constexpr int base = 10;
+
+// Up to four rows of the multiplication run at once, one per digit of the multiplier; row k
+// works `behind` time steps after row k - 1, so that the entry it adds is one that row k - 1
+// finished long before. Each row's carry chain runs in a general register, two rows to a
+// register where registers hold 64 bits; the rest of the work runs in vectors, `ahead`
+// blocks of time steps before the chains, on the sums of the block before the one the chains
+// just ran, so that neither side waits for the other's stores.
+constexpr int rows = 4;
+constexpr int block = 16;                   // time steps of the chains between two vector passes
+constexpr int ahead = 3;                    // blocks the vector passes run ahead of the chains
+constexpr int behind = (ahead + 1) * block; // time steps each row runs behind the one before
+constexpr int lead = (rows - 1) * (behind + 1); // first operand zeros before its digit 0
+constexpr int late = rows * behind + 1;         // time steps from a last-row place to its harvest
+
+// A step of a row forms v = a * d + entry + carry, keeps v % 10 and passes v / 10 on. The
+// parts that do not need the carry, x = a * d + entry, are formed beforehand in vectors and
+// encoded as enc(x) = 32 * (x / 10) + x % 10 + bias, so that with s = enc(x) + carry, the
+// carry out is s >> shift: the bias makes x % 10 + carry reach bit 5 exactly when it reaches
+// 10. The chain is then one add and one shift per step.
+constexpr unsigned shift = 5;
+constexpr unsigned bias = (1U << shift) - base;   // 22
+constexpr unsigned low = (1U << shift) - 1;       // the field holding x % 10 + carry + bias
+constexpr unsigned tenth = 205, tenth_shift = 11; // (x * 205) >> 11 is x / 10 for x < 100
+
+// Returns enc(x) for 0 <= x <= 90, the largest a * d + entry.
+constexpr unsigned encode(unsigned x) {
+    const unsigned q = (x * tenth) >> tenth_shift;
+    return x + bias * q + bias; // 32 * q + (x - 10 * q) + bias
+}
+
+// Returns the digit that a sum s of the chain keeps: its low field less the bias, or, when
+// the field passed 10 and so lost 32, the low field itself.
+constexpr unsigned digit(unsigned s) {
+    const unsigned f = s & low;
+    return f >= bias ? f - bias : f;
+}
+
+// Returns whether the encoding gives every step's carry and digit.
+constexpr bool encoding_holds() {
+    for (unsigned x = 0; x <= 9 * 9 + 9; ++x)
+        for (unsigned c = 0; c < base; ++c) {
+            const unsigned s = encode(x) + c;
+            if ((s >> shift) != (x + c) / base || digit(s) != (x + c) % base) return false;
+        }
+    return true;
+}
+static_assert(encoding_holds(), "the encoding must give the quotient and remainder by 10");
+
+// A general register of the chains, and the rows it holds in 32-bit fields.
+using word =
+    std::conditional_t<sizeof(void *) >= sizeof(std::uint64_t), std::uint64_t, std::uint32_t>;
+constexpr int fields = sizeof(word) / sizeof(std::uint32_t);
+constexpr int registers = rows / fields;
+// The shift drags the low bits of the upper row of a register into the top of the lower
+// row's field, five bits further down at each step; every few steps, all but the 9 bits of
+// the sums are cleared. The kernels for wide vectors lift the upper row of each register a
+// little, so that it is cleared less often.
+constexpr int sum_bits = 9;
+constexpr int wide_lift = fields == 2 ? 17 : 0;
+// The lane of a register's two that holds its upper half, as memory orders them.
+constexpr int upper = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? 1 : 0;
+static_assert(block % (rows * 4) == 0 && behind >= (ahead + 1) * block);
+
+// Time steps of a group: all positions of a row, and as many more as the last row runs behind,
+// in whole blocks; the vector passes run `behind` steps further.
+constexpr int places_cap = operand_cap + rows;
+constexpr int steps_cap = places_cap + (rows - 1) * behind + block;
+constexpr int reach_cap = steps_cap + behind + block;
+// Time steps of the sums of zeros that come before step 0: `behind` steps, and one more for
+// the lane read early, in whole vectors of the widest kernel.
+constexpr int before = behind + 4;
+// The sums of the time steps, row k of step t at index rows * t + k, after those before.
+constexpr int sums_cap = rows * (before + reach_cap);
+// First operand digits with the zeros that the rows read before and after them.
+constexpr int padded_cap = lead + reach_cap;
+// Accumulator entries, with room for the rows' reach beyond the product.
+constexpr int acc_room = acc_cap + reach_cap;
+
+// The kernel's helpers take and return vectors wider than the baseline's registers. They are
+// always inlined into the functions built for those vectors, so that no call of theirs passes
+// a vector in a way that the baseline's conventions would fix; the compilers' notes on those
+// conventions, which they give at the end of the file, do not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Returns the value of type V at p, which may be unaligned.
+template <class V, class T> [[gnu::always_inline]] inline V load(const T *p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Returns the bytes of u as a value of type V, of the same size.
+template <class V, class U> [[gnu::always_inline]] inline V as(const U &u) {
+    static_assert(sizeof(V) == sizeof(U), "a vector of the same size");
+    V v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+}
+
+// Writes v to p, which may be unaligned.
+template <class V, class T> [[gnu::always_inline]] inline void store(T *p, const V &v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The vector of n bytes of elements T. Its lanes are indexed by element whatever the byte
+// order; compilers map it to SSE2, AVX, NEON, VSX and the like, or to plain code.
+template <class T, int n> struct vector_of { typedef T type __attribute__((vector_size(n))); };
+
+// The multiplier, with the vector work done w time steps at a time: the four rows of a time
+// step fill 16 bytes. The upper row of a register sits lift bits up in its field, which
+// gives the lower row a field of `split` bits: the bits dragged into it stay clear of its sum
+// for `period` steps.
+template <int w, int lift> struct kernel {
+    static constexpr int lanes = rows * w;
+    static constexpr std::ptrdiff_t stride = rows; // sums of one time step
+    static constexpr int split = 32 + lift;
+    static constexpr int period = lift > 0 ? 8 : 4;
+    static_assert(fields == 1 || (sum_bits + period * shift <= split && split + sum_bits <= 64));
+    static constexpr word held = static_cast<word>((~0ULL << split) | ((1ULL << sum_bits) - 1));
+    using vec = typename vector_of<std::uint32_t, 4 * lanes>::type; // the rows of w steps
+    using signs = typename vector_of<std::int32_t, 4 * lanes>::type;
+    using narrow = typename vector_of<std::uint16_t, 4 * lanes>::type; // the same bytes
+    using half = typename vector_of<std::uint16_t, 2 * lanes>::type;
+    using bytes = typename vector_of<std::uint8_t, lanes>::type;
+    using part = typename vector_of<std::uint32_t, 4 * w>::type; // one row of w steps
+    using pair = typename vector_of<std::uint32_t, 8 * w>::type; // one row of 2 w steps
+    using entries = typename vector_of<std::uint16_t, 2 * w>::type;
+
+    // Writes to product the product of the texts a and b, of la and lb characters within the
+    // multiplier's capacity; returns false, having written nothing, when they are not both
+    // runs of digits.
+    [[gnu::always_inline]] static inline bool multiply(const char *a, int la, const char *b, int lb,
+                                                       char *product) {
+        std::uint32_t da[padded_cap];
+        std::uint16_t db[operand_cap + rows], acc[acc_room], out[reach_cap + block];
+        std::fill(da, da + lead, 0);
+        if (!digits(a, la, da + lead) || !digits(b, lb, db)) return false;
+        std::fill(db + lb, db + lb + rows, 0);
+        // Each group covers the places of its rows' digit products and carries; the first
+        // operand digits and the entries that its passes read beyond them are zeros.
+        const int places = la + rows, reach = steps(places) + behind + block;
+        std::fill(da + lead + la, da + lead + reach, 0);
+        const std::uint16_t *result = out + late;
+        if (lb <= rows) {
+            run(da + lead, db, acc, places, false, out);
+        } else {
+            std::fill_n(acc, lb + reach, 0);
+            for (int j = 0; j < lb; j += rows) {
+                run(da + lead, db + j, acc + j, places, j > 0, out);
+                std::copy(out + late, out + late + places, acc + j);
+            }
+            result = acc;
+        }
+        // The last row leaves its carry, when there is one, in the place after its digit
+        // products.
+        const int k = la + lb - (result[la + lb - 1] == 0 ? 1 : 0);
+        characters(result, k, product);
+        product[k] = '\0';
+        return true;
+    }
+
+    // Returns how far up lane k of a time step's sums holds its row's sum.
+    static constexpr int lifted(int k) {
+        return lift * static_cast<int>(fields == 2 && k % 2 == upper);
+    }
+
+    // Returns the products of the lanes of x and y, all below 2^16, formed in 16-bit lanes,
+    // which every vector unit multiplies in one instruction; the upper halves of the lanes
+    // of x are 0, so theirs stay 0 whatever the byte order.
+    [[gnu::always_inline]] static inline vec small(const vec &x, const vec &y) {
+        return as<vec>(as<narrow>(x) * as<narrow>(y));
+    }
+
+    // Returns the time steps that the chains run for rows over places positions: until the
+    // last row has left them, in whole blocks.
+    static constexpr int steps(int places) {
+        return (places + (rows - 1) * behind + block - 1) / block * block;
+    }
+
+    // Writes the digit values of the first len characters of text to d, least significant
+    // first; returns whether they were all digits. A plain loop: the compilers vectorize it,
+    // widening included, better than explicit vectors of bytes widened twice.
+    template <class T>
+    [[gnu::always_inline]] static inline bool digits(const char *text, int len, T *d) {
+        unsigned bad = 0;
+        for (int i = 0; i < len; ++i) {
+            d[i] = static_cast<T>(static_cast<unsigned char>(text[len - 1 - i]) -
+                                  static_cast<unsigned>('0'));
+            bad |= d[i] > 9 ? 1 : 0;
+        }
+        return bad == 0;
+    }
+
+    // Writes the len digits of d, least significant first, to text as characters, the most
+    // significant first.
+    [[gnu::always_inline]] static inline void characters(const std::uint16_t *d, int len,
+                                                         char *text) {
+        int p = 0;
+        for (; p + lanes <= len; p += lanes) {
+            const bytes c = __builtin_convertvector(load<half>(d + len - p - lanes), bytes) + '0';
+            store(text + p, reverse(c, std::make_index_sequence<lanes>()));
+        }
+        for (; p < len; ++p) text[p] = static_cast<char>(d[len - 1 - p] + '0');
+    }
+
+    // Returns in v[m] the first operand digits that the rows of the time steps t + m * w to
+    // t + m * w + w - 1 multiply: row k takes digit t - k * (behind + 1) of d, which has
+    // `lead` zeros before digit 0 and zeros after the last.
+    [[gnu::always_inline]] static inline void stagger(const std::uint32_t *d, int t,
+                                                      vec (&v)[rows]) {
+        const auto zip = std::make_index_sequence<lanes>();
+        constexpr std::ptrdiff_t gap = behind + 1;
+        const auto r0 = load<vec>(d + t), r1 = load<vec>(d + t - gap);
+        const auto r2 = load<vec>(d + t - 2 * gap), r3 = load<vec>(d + t - 3 * gap);
+        const vec lo01 = interleave<1, 0>(r0, r1, zip), hi01 = interleave<1, 1>(r0, r1, zip);
+        const vec lo23 = interleave<1, 0>(r2, r3, zip), hi23 = interleave<1, 1>(r2, r3, zip);
+        v[0] = interleave<2, 0>(lo01, lo23, zip);
+        v[1] = interleave<2, 1>(lo01, lo23, zip);
+        v[2] = interleave<2, 0>(hi01, hi23, zip);
+        v[3] = interleave<2, 1>(hi01, hi23, zip);
+    }
+
+    // Returns the lane of x, or y after it, that lane i of their interleave takes.
+    static constexpr std::size_t from(std::size_t i, std::size_t n, std::size_t h) {
+        constexpr auto all = static_cast<std::size_t>(lanes);
+        return i / n % 2 * all + h * all / 2 + i / (2 * n) * n + i % n;
+    }
+
+    // Returns runs of n lanes from the lower (h = 0) or upper (h = 1) halves of x and y in
+    // turn: x's first, y's first, x's second and so on.
+    template <int n, int h, std::size_t... i>
+    [[gnu::always_inline]] static inline vec interleave(const vec &x, const vec &y,
+                                                        std::index_sequence<i...> /*lanes*/) {
+        return __builtin_shufflevector(x, y, from(i, n, h)...);
+    }
+
+    // Returns the lanes of v in reverse order.
+    template <class V, std::size_t... i>
+    [[gnu::always_inline]] static inline V reverse(const V &v,
+                                                   std::index_sequence<i...> /*lanes*/) {
+        return __builtin_shufflevector(v, v, (sizeof...(i) - 1 - i)...);
+    }
+
+    // What the vector passes of a group apply to every time step, lane by lane.
+    struct lanes_of {
+        vec dv;    // the rows' digits of the multiplier
+        vec inner; // all ones but for row 0, whose entries come from the accumulator
+        vec down;  // how far up the sums read one lane early sit
+        vec up;    // how far up the sums of each lane sit
+    };
+
+    // Adds the rows of multiplier digits d[0] to d[rows - 1] over the first operand digits da
+    // to the entries of the accumulator acc, positions 0 to places - 1, or to zeros when not
+    // `added`; writes the digits of position p to out at index p + late.
+    [[gnu::always_inline]] static inline void run(const std::uint32_t *da, const std::uint16_t *d,
+                                                  std::uint16_t *acc, int places, bool added,
+                                                  std::uint16_t *out) {
+        std::uint32_t sums[sums_cap];
+        // Before time step 0 the rows' sums are those of zeros, with no carry.
+        std::uint32_t zeros[lanes];
+        for (int i = 0; i < lanes; ++i) zeros[i] = encode(0) << lifted(i % rows);
+        static_assert(before % w == 0, "whole vectors of sums before step 0");
+        for (int i = 0; i < rows * before; i += lanes) store(sums + i, load<vec>(zeros));
+        std::uint32_t *c = sums + stride * before;
+        std::uint32_t dv[lanes], inner[lanes], down[lanes], up[lanes];
+        for (int i = 0; i < lanes; ++i) {
+            dv[i] = d[i % rows];
+            inner[i] = i % rows == 0 ? 0 : ~0U;
+            down[i] = lifted((i + rows - 1) % rows);
+            up[i] = lifted(i % rows);
+        }
+        const lanes_of g{load<vec>(dv), load<vec>(inner), load<vec>(down), load<vec>(up)};
+        const int span = steps(places);
+        const auto pass = [&](int t) {
+            if (added)
+                prepare<true>(c, t, da, acc, g, out);
+            else
+                prepare<false>(c, t, da, acc, g, out);
+        };
+        word s[registers] = {};
+        for (int t = 0; t < ahead * block; t += block) pass(t);
+        for (int t = 0; t < span; t += block) {
+            chain(c + stride * t, s);
+            pass(t + ahead * block);
+        }
+        // The last row's sums of the final steps are taken in `behind` steps later.
+        for (int t = span + ahead * block; t <= span + behind; t += block) pass(t);
+    }
+
+    // Runs the chains through the block of time steps at c: each row adds its carry to the
+    // encoded x and keeps the sum in place of it.
+    [[gnu::always_inline]] static inline void chain(std::uint32_t *c, word (&s)[registers]) {
+        for (int i = 0; i < block; ++i)
+            for (int r = 0; r < registers; ++r) {
+                const word carry = (fields == 2 && i % period == 0 ? s[r] & held : s[r]) >> shift;
+                s[r] = load<word>(c + stride * i + std::ptrdiff_t{fields} * r) + carry;
+                store(c + stride * i + std::ptrdiff_t{fields} * r, s[r]);
+            }
+    }
+
+    // Forms the encoded x of each row for the block of time steps from t, in the sums at c,
+    // from the sums that the rows left `behind` steps earlier; writes the last row's digits of
+    // those sums to out, the digit of place p at index p + late.
+    template <bool added>
+    [[gnu::always_inline]] static inline void
+    prepare(std::uint32_t *c, int t, const std::uint32_t *da, const std::uint16_t *acc,
+            const lanes_of &g, std::uint16_t *out) {
+        for (int u = t; u < t + block; u += lanes) {
+            vec a[rows], dg[rows];
+            stagger(da, u, a);
+            for (int m = 0; m < rows; ++m) {
+                const int p = u + m * w;
+                // Read one lane early, the sums give row k the digits that row k - 1 made at
+                // the same place, and lane 0 the last row's digit of the step before.
+                const vec f =
+                    shifted<false>(load<vec>(c + stride * (p - behind) - 1), g.down) & low;
+                dg[m] = digits_of(f);
+                const vec x = (dg[m] & g.inner) + small(a[m], g.dv) + entry<added>(acc + p);
+                const vec q = small(x, vec{} + tenth) >> tenth_shift;
+                store(c + stride * p, shifted<true>(x + small(q, vec{} + bias) + bias, g.up));
+            }
+            const auto pick = std::make_index_sequence<static_cast<std::size_t>(2 * w)>();
+            store(out + u, __builtin_convertvector(join(firsts(dg[0], dg[1], pick),
+                                                        firsts(dg[2], dg[3], pick),
+                                                        std::make_index_sequence<lanes>()),
+                                                   half));
+        }
+    }
+
+    // Returns v with each lane shifted up, or down when not `up`, by as many bits as the same
+    // lane of by; v itself in a kernel without lift.
+    template <bool up>
+    [[gnu::always_inline]] static inline vec shifted(const vec &v, const vec &by) {
+        if constexpr (lift == 0)
+            return v;
+        else if constexpr (up)
+            return v << by;
+        else
+            return v >> by;
+    }
+
+    // Returns the digits that the low fields f of sums keep: f less the bias, or, for a field
+    // that passed 10 and so lost 32, f itself. The lesser of f and f - bias, unsigned, is
+    // that digit; x86's 16-byte vectors (SSE2) have no unsigned minimum of 32-bit lanes and
+    // compare instead.
+    [[gnu::always_inline]] static inline vec digits_of(const vec &f) {
+#if defined(__x86_64__) || defined(__i386__)
+        constexpr bool compare = w == 1;
+#else
+        constexpr bool compare = false;
+#endif
+        if constexpr (compare) {
+            return f - (as<vec>(as<signs>(f) >= static_cast<int>(bias)) & bias);
+        } else {
+            const vec lowered = f - bias;
+            return lowered < f ? lowered : f;
+        }
+    }
+
+    // Returns the accumulator's entries for row 0 of the w time steps at acc, in lane 0 of
+    // each, when `added`, and otherwise zeros.
+    template <bool added> [[gnu::always_inline]] static inline vec entry(const std::uint16_t *acc) {
+        if constexpr (added)
+            return spread(__builtin_convertvector(load<entries>(acc), part),
+                          std::make_index_sequence<lanes>());
+        else
+            return vec{};
+    }
+
+    // Returns lane 0 of each step in x, then in y.
+    template <std::size_t... i>
+    [[gnu::always_inline]] static inline pair firsts(const vec &x, const vec &y,
+                                                     std::index_sequence<i...> /*lanes*/) {
+        return __builtin_shufflevector(x, y, (i < w ? rows * i : lanes + rows * (i - w))...);
+    }
+
+    // Returns the lanes of x, then those of y.
+    template <std::size_t... i>
+    [[gnu::always_inline]] static inline vec join(const pair &x, const pair &y,
+                                                  std::index_sequence<i...> /*lanes*/) {
+        return __builtin_shufflevector(x, y, i...);
+    }
+
+    // Returns the steps of v in lane 0 of each, with zeros in the other lanes.
+    template <std::size_t... i>
+    [[gnu::always_inline]] static inline vec spread(const part &v,
+                                                    std::index_sequence<i...> /*lanes*/) {
+        return __builtin_shufflevector(v, part{}, (i % rows == 0 ? i / rows : w)...);
+    }
+};
+
+} // namespace multiplier
