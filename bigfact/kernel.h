@@ -119,6 +119,27 @@ template <class V, class T> [[gnu::always_inline]] inline void store(T *p, const
     std::memcpy(p, &v, sizeof v);
 }
 
+// Returns the vector of type R, of as many lanes as V or more, whose lane k is lane i_k of
+// x, or of y after it, as the compilers' __builtin_shufflevector(x, y, i...) does. GCC 11
+// lacks that builtin; there x and y are widened to R and shuffled by GCC's own
+// __builtin_shuffle, with the lanes as a mask.
+template <class R, std::size_t... i, class V>
+[[gnu::always_inline]] inline R shuffle(const V &x, const V &y) {
+#if __has_builtin(__builtin_shufflevector)
+    return __builtin_shufflevector(x, y, i...);
+#else
+    using lane = std::remove_cv_t<std::remove_reference_t<decltype(x[0])>>;
+    constexpr std::size_t n = sizeof(V) / sizeof(lane), m = sizeof(R) / sizeof(lane);
+    static_assert(m >= n, "a shuffle into as many lanes or more");
+    using index = std::make_signed_t<lane>;
+    typedef index mask __attribute__((vector_size(sizeof(R))));
+    R wx{}, wy{};
+    std::memcpy(&wx, &x, sizeof x);
+    std::memcpy(&wy, &y, sizeof y);
+    return __builtin_shuffle(wx, wy, mask{static_cast<index>(i < n ? i : i - n + m)...});
+#endif
+}
+
 // The vector of n bytes of elements T. Its lanes are indexed by element whatever the byte
 // order; compilers map it to SSE2, AVX, NEON, VSX and the like, or to plain code.
 template <class T, int n> struct vector_of { typedef T type __attribute__((vector_size(n))); };
@@ -138,9 +159,7 @@ template <int w, int lift> struct kernel {
     using signs = typename vector_of<std::int32_t, 4 * lanes>::type;
     using narrow = typename vector_of<std::uint16_t, 4 * lanes>::type; // the same bytes
     using half = typename vector_of<std::uint16_t, 2 * lanes>::type;
-    using bytes = typename vector_of<std::uint8_t, lanes>::type;
     using part = typename vector_of<std::uint32_t, 4 * w>::type; // one row of w steps
-    using pair = typename vector_of<std::uint32_t, 8 * w>::type; // one row of 2 w steps
     using entries = typename vector_of<std::uint16_t, 2 * w>::type;
 
     // Writes to product the product of the texts a and b, of la and lb characters within the
@@ -209,13 +228,18 @@ template <int w, int lift> struct kernel {
     }
 
     // Writes the len digits of d, least significant first, to text as characters, the most
-    // significant first.
+    // significant first, `letters` at a time: 16 in the wide kernels, whose processors
+    // reverse 16 bytes in one shuffle, and in the baseline's kernel as many as its vectors
+    // hold rows, which keeps SSE2, with no byte shuffle, off a long reversal.
     [[gnu::always_inline]] static inline void characters(const std::uint16_t *d, int len,
                                                          char *text) {
+        constexpr int letters = w == 1 ? lanes : 16;
+        using wide = typename vector_of<std::uint16_t, 2 * letters>::type;
+        using chars = typename vector_of<std::uint8_t, letters>::type;
         int p = 0;
-        for (; p + lanes <= len; p += lanes) {
-            const bytes c = __builtin_convertvector(load<half>(d + len - p - lanes), bytes) + '0';
-            store(text + p, reverse(c, std::make_index_sequence<lanes>()));
+        for (; p + letters <= len; p += letters) {
+            const chars c = __builtin_convertvector(load<wide>(d + len - p - letters), chars) + '0';
+            store(text + p, reverse(c, std::make_index_sequence<letters>()));
         }
         for (; p < len; ++p) text[p] = static_cast<char>(d[len - 1 - p] + '0');
     }
@@ -248,14 +272,14 @@ template <int w, int lift> struct kernel {
     template <int n, int h, std::size_t... i>
     [[gnu::always_inline]] static inline vec interleave(const vec &x, const vec &y,
                                                         std::index_sequence<i...> /*lanes*/) {
-        return __builtin_shufflevector(x, y, from(i, n, h)...);
+        return shuffle<vec, from(i, n, h)...>(x, y);
     }
 
     // Returns the lanes of v in reverse order.
     template <class V, std::size_t... i>
     [[gnu::always_inline]] static inline V reverse(const V &v,
                                                    std::index_sequence<i...> /*lanes*/) {
-        return __builtin_shufflevector(v, v, (sizeof...(i) - 1 - i)...);
+        return shuffle<V, (sizeof...(i) - 1 - i)...>(v, v);
     }
 
     // What the vector passes of a group apply to every time step, lane by lane.
@@ -288,26 +312,37 @@ template <int w, int lift> struct kernel {
         }
         const lanes_of g{load<vec>(dv), load<vec>(inner), load<vec>(down), load<vec>(up)};
         const int span = steps(places);
-        const auto pass = [&](int t) {
-            if (added)
-                prepare<true>(c, t, da, acc, g, out);
-            else
-                prepare<false>(c, t, da, acc, g, out);
-        };
         word s[registers] = {};
-        for (int t = 0; t < ahead * block; t += block) pass(t);
+        for (int t = 0; t < ahead * block; t += block) pass(added, c, t, da, acc, g, out);
         for (int t = 0; t < span; t += block) {
             chain(c + stride * t, s);
-            pass(t + ahead * block);
+            pass(added, c, t + ahead * block, da, acc, g, out);
         }
         // The last row's sums of the final steps are taken in `behind` steps later.
-        for (int t = span + ahead * block; t <= span + behind; t += block) pass(t);
+        for (int t = span + ahead * block; t <= span + behind; t += block)
+            pass(added, c, t, da, acc, g, out);
+    }
+
+    // Runs prepare on the block of time steps from t, with the accumulator's entries when
+    // `added`. A function of the kernel, not a lambda, so that it is inlined into the
+    // function built for the kernel's vectors, whose instructions a lambda would not share.
+    [[gnu::always_inline]] static inline void pass(bool added, std::uint32_t *c, int t,
+                                                   const std::uint32_t *da,
+                                                   const std::uint16_t *acc, const lanes_of &g,
+                                                   std::uint16_t *out) {
+        if (added)
+            prepare<true>(c, t, da, acc, g, out);
+        else
+            prepare<false>(c, t, da, acc, g, out);
     }
 
     // Runs the chains through the block of time steps at c: each row adds its carry to the
     // encoded x and keeps the sum in place of it.
     [[gnu::always_inline]] static inline void chain(std::uint32_t *c, word (&s)[registers]) {
+        // Unrolled whole, so that which steps clear the fields is known at each step.
+#pragma GCC unroll 16
         for (int i = 0; i < block; ++i)
+#pragma GCC unroll 4
             for (int r = 0; r < registers; ++r) {
                 const word carry = (fields == 2 && i % period == 0 ? s[r] & held : s[r]) >> shift;
                 s[r] = load<word>(c + stride * i + std::ptrdiff_t{fields} * r) + carry;
@@ -322,9 +357,12 @@ template <int w, int lift> struct kernel {
     [[gnu::always_inline]] static inline void
     prepare(std::uint32_t *c, int t, const std::uint32_t *da, const std::uint16_t *acc,
             const lanes_of &g, std::uint16_t *out) {
+        // Unrolled whole, so that the rows' vectors stay in registers.
+#pragma GCC unroll 16
         for (int u = t; u < t + block; u += lanes) {
             vec a[rows], dg[rows];
             stagger(da, u, a);
+#pragma GCC unroll 4
             for (int m = 0; m < rows; ++m) {
                 const int p = u + m * w;
                 // Read one lane early, the sums give row k the digits that row k - 1 made at
@@ -336,7 +374,7 @@ template <int w, int lift> struct kernel {
                 const vec q = small(x, vec{} + tenth) >> tenth_shift;
                 store(c + stride * p, shifted<true>(x + small(q, vec{} + bias) + bias, g.up));
             }
-            const auto pick = std::make_index_sequence<static_cast<std::size_t>(2 * w)>();
+            const auto pick = std::make_index_sequence<lanes>();
             store(out + u, __builtin_convertvector(join(firsts(dg[0], dg[1], pick),
                                                         firsts(dg[2], dg[3], pick),
                                                         std::make_index_sequence<lanes>()),
@@ -384,25 +422,28 @@ template <int w, int lift> struct kernel {
             return vec{};
     }
 
-    // Returns lane 0 of each step in x, then in y.
+    // Returns lane 0 of each step in x, then in y, in the lower half of the lanes; the upper
+    // half repeats them.
     template <std::size_t... i>
-    [[gnu::always_inline]] static inline pair firsts(const vec &x, const vec &y,
-                                                     std::index_sequence<i...> /*lanes*/) {
-        return __builtin_shufflevector(x, y, (i < w ? rows * i : lanes + rows * (i - w))...);
+    [[gnu::always_inline]] static inline vec firsts(const vec &x, const vec &y,
+                                                    std::index_sequence<i...> /*lanes*/) {
+        constexpr std::size_t n = 2 * w;
+        return shuffle<vec, (i % n < w ? rows * (i % n) : lanes + rows * (i % n - w))...>(x, y);
     }
 
-    // Returns the lanes of x, then those of y.
+    // Returns the lower half of the lanes of x, then that of y.
     template <std::size_t... i>
-    [[gnu::always_inline]] static inline vec join(const pair &x, const pair &y,
+    [[gnu::always_inline]] static inline vec join(const vec &x, const vec &y,
                                                   std::index_sequence<i...> /*lanes*/) {
-        return __builtin_shufflevector(x, y, i...);
+        constexpr std::size_t n = lanes / 2;
+        return shuffle<vec, (i < n ? i : lanes + i - n)...>(x, y);
     }
 
     // Returns the steps of v in lane 0 of each, with zeros in the other lanes.
     template <std::size_t... i>
     [[gnu::always_inline]] static inline vec spread(const part &v,
                                                     std::index_sequence<i...> /*lanes*/) {
-        return __builtin_shufflevector(v, part{}, (i % rows == 0 ? i / rows : w)...);
+        return shuffle<vec, (i % rows == 0 ? i / rows : w)...>(v, part{});
     }
 };
 
