@@ -213,16 +213,39 @@ template <int w, int lift> struct kernel {
         return (places + (rows - 1) * behind + block - 1) / block * block;
     }
 
+    // Characters that characters converts at a time: 16 in the wide kernels, whose
+    // processors reverse 16 bytes in one shuffle, and in the baseline's kernel as many as its
+    // vectors hold rows, which keeps SSE2, with no byte shuffle, off a long reversal.
+    static constexpr int letters = w == 1 ? lanes : 16;
+    using chars = typename vector_of<std::uint8_t, letters>::type;
+
     // Writes the digit values of the first len characters of text to d, least significant
-    // first; returns whether they were all digits. A plain loop: the compilers vectorize it,
-    // widening included, better than explicit vectors of bytes widened twice.
+    // first; returns whether they were all digits. Plain loops, which the compilers
+    // vectorize, widening included, better than explicit vectors of bytes widened twice: 16
+    // characters at a time from a copy, so that GCC's cheapest vectorizing, that of -O2,
+    // needs neither a count check nor an overlap check.
     template <class T>
     [[gnu::always_inline]] static inline bool digits(const char *text, int len, T *d) {
+        constexpr int run = 64;
         unsigned bad = 0;
-        for (int i = 0; i < len; ++i) {
-            d[i] = static_cast<T>(static_cast<unsigned char>(text[len - 1 - i]) -
-                                  static_cast<unsigned>('0'));
-            bad |= d[i] > 9 ? 1 : 0;
+        int i = 0;
+        for (; i + run <= len; i += run) {
+            unsigned char c[run];
+            std::memcpy(c, text + len - i - run, run);
+            // Kept a loop, which the compilers vectorize well, not unrolled into 16 steps,
+            // which they turn into poorer shuffles.
+#pragma GCC unroll 1
+            for (int k = 0; k < run; ++k) {
+                const unsigned v = c[run - 1 - k] - static_cast<unsigned>('0');
+                d[i + k] = static_cast<T>(v);
+                bad |= v > 9 ? 1 : 0;
+            }
+        }
+        for (; i < len; ++i) {
+            const unsigned v =
+                static_cast<unsigned char>(text[len - 1 - i]) - static_cast<unsigned>('0');
+            d[i] = static_cast<T>(v);
+            bad |= v > 9 ? 1 : 0;
         }
         return bad == 0;
     }
@@ -233,9 +256,7 @@ template <int w, int lift> struct kernel {
     // hold rows, which keeps SSE2, with no byte shuffle, off a long reversal.
     [[gnu::always_inline]] static inline void characters(const std::uint16_t *d, int len,
                                                          char *text) {
-        constexpr int letters = w == 1 ? lanes : 16;
         using wide = typename vector_of<std::uint16_t, 2 * letters>::type;
-        using chars = typename vector_of<std::uint8_t, letters>::type;
         int p = 0;
         for (; p + letters <= len; p += letters) {
             const chars c = __builtin_convertvector(load<wide>(d + len - p - letters), chars) + '0';

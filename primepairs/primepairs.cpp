@@ -92,6 +92,28 @@ bool answer(FILE *out, int count) {
 // A vector of `lanes` table entries, lane i the entry at offset i.
 template <int lanes> using entries [[gnu::vector_size(lanes * sizeof(int))]] = int;
 
+// Adds entry k | entry n - k for the k of each lane, k on from k0, to failed in the lanes
+// that keep selects. Lane i of b holds entry n - k0 - (lanes - 1) + i, so that b reversed
+// holds entry n - k0 - i beside entry k0 + i. For k0 >= 2 and k0 + lanes - 1 <= n / 2, both
+// vectors lie inside the table: n - k0 - (lanes - 1) >= n / 2 and n - k0 <= maxn - 2. The
+// vectors go by reference, which inlined costs nothing: a vector passed by value has no
+// settled calling convention without the instructions of its width. Inlined, not a lambda,
+// so that it takes on the target of the loop it is in, as a lambda would not. GCC 11 lacks
+// __builtin_shufflevector; there GCC's own __builtin_shuffle takes the reversal as a mask.
+template <class V, int... lane>
+[[gnu::always_inline]] inline void add(int n, int k0, const V &keep, V &failed,
+                                       std::integer_sequence<int, lane...> /*lanes*/) {
+    constexpr int lanes = sizeof...(lane);
+    V a, b;
+    std::memcpy(&a, composite + k0, sizeof a);
+    std::memcpy(&b, composite + n - k0 - (lanes - 1), sizeof b);
+#if __has_builtin(__builtin_shufflevector)
+    failed += (a | __builtin_shufflevector(b, b, (lanes - 1 - lane)...)) & keep;
+#else
+    failed += (a | __builtin_shuffle(b, V{(lanes - 1 - lane)...})) & keep;
+#endif
+}
+
 // Returns the pair count of n by a scan over k from 2 to n / 2, a vector of entries k on and
 // one of entries n - k down at a time, counting without a branch. Entries are 0 or 1, so
 // entry k | entry n - k is 1 exactly for a k whose pair fails: the pairs are the values of k
@@ -99,7 +121,7 @@ template <int lanes> using entries [[gnu::vector_size(lanes * sizeof(int))]] = i
 // entries down can be put in reverse order. Inlined into each loop, it takes on that loop's
 // target.
 template <int... lane>
-[[gnu::always_inline]] inline int scan(int n, std::integer_sequence<int, lane...> /*lanes*/) {
+[[gnu::always_inline]] inline int scan(int n, std::integer_sequence<int, lane...> seq) {
     constexpr int lanes = sizeof...(lane);
     using vec = entries<lanes>;
     const int half = n / 2;
@@ -108,27 +130,17 @@ template <int... lane>
     // they can, counted up front so that the loop has one counter to step and test.
     const int whole = (half - 1) / lanes * lanes;
     vec failed = {};
-    // Adds entry k | entry n - k for the k of each lane, k on from k0, to failed in the lanes
-    // that keep selects. Lane i of b holds entry n - k0 - (lanes - 1) + i, so that b reversed
-    // holds entry n - k0 - i beside entry k0 + i. For k0 >= 2 and k0 + lanes - 1 <= half,
-    // both vectors lie inside the table: n - k0 - (lanes - 1) >= half and n - k0 <= maxn - 2.
-    // The vectors go by reference, which inlined costs nothing: a vector passed by value
-    // has no settled calling convention without the instructions of its width.
-    auto add = [n, &failed](int k0, const vec &keep) {
-        vec a, b;
-        std::memcpy(&a, composite + k0, sizeof a);
-        std::memcpy(&b, composite + n - k0 - (lanes - 1), sizeof b);
-        failed += (a | __builtin_shufflevector(b, b, (lanes - 1 - lane)...)) & keep;
-    };
     const vec all = ~vec{};
-    for (int j = 0; j < whole; j += lanes) add(2 + j, all);
+    // Unrolled, the loop spends fewer instructions on its control.
+#pragma GCC unroll 8
+    for (int j = 0; j < whole; j += lanes) add(n, 2 + j, all, failed, seq);
     const int rest = half - 1 - whole; // values of k left, fewer than a vector
     int sum = 0;
     if (whole > 0 && rest > 0) {
         // One vector more, over the last lanes values of k up to half, of which the first
         // lanes - rest were counted above.
         const vec at = {lane...};
-        add(half - (lanes - 1), at >= lanes - rest);
+        add(n, half - (lanes - 1), at >= lanes - rest, failed, seq);
     } else {
         for (int k = 2 + whole; k <= half; ++k) sum += composite[k] | composite[n - k];
     }
@@ -167,11 +179,14 @@ int pairs_base(int n) {
 
 #ifdef PRIMEPAIRS_WIDE
 
-[[gnu::target("avx2")]] int pairs_avx2(int n) {
+// Each loop is tuned for the first processors that have its instructions. Clang's generic
+// tuning reverses the entries down in two shuffles, vpshufd and a lane swap, where these
+// processors take one vpermd: 1.2 times the instructions of the program.
+[[gnu::target("avx2,tune=haswell")]] int pairs_avx2(int n) {
     return scan<8>(n);
 }
 
-[[gnu::target("avx512f")]] int pairs_avx512(int n) {
+[[gnu::target("avx512f,tune=skylake-avx512")]] int pairs_avx512(int n) {
     return scan<16>(n);
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -60,6 +61,22 @@ inline void load(bytes &v, const char *p) {
     std::memcpy(&v, p, sizeof v);
 }
 
+#if !defined(__SSE2__)
+// Bytes, lane i the byte at offset i.
+using octets [[gnu::vector_size(lanes)]] = unsigned char;
+
+// Returns b with each lane i replaced by lane i ^ d, its neighbour at distance d. GCC 11 lacks
+// __builtin_shufflevector; there GCC's own __builtin_shuffle takes the lanes as a mask.
+template <std::size_t d, std::size_t... i>
+inline octets exchanged(const octets &b, std::index_sequence<i...> /*lanes*/) {
+#if __has_builtin(__builtin_shufflevector)
+    return __builtin_shufflevector(b, b, (i ^ d)...);
+#else
+    return __builtin_shuffle(b, octets{(i ^ d)...});
+#endif
+}
+#endif
+
 // Returns one bit for each lane of f, bit i set where lane i holds.
 inline unsigned bits(const flags &f) {
 #if defined(__SSE2__)
@@ -72,12 +89,12 @@ inline unsigned bits(const flags &f) {
     // Lane i keeps bit i % 8, then three folds or each lane with its neighbours at distance
     // 1, 2 and 4, so that lanes 0 and 8 hold the bits of their halves. Lanes are named by
     // their index alone, so the byte order of the machine does not come in.
-    using octets [[gnu::vector_size(lanes)]] = unsigned char;
     const octets weight = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
     octets b = reinterpret_cast<octets>(f) & weight;
-    b |= __builtin_shufflevector(b, b, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-    b |= __builtin_shufflevector(b, b, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
-    b |= __builtin_shufflevector(b, b, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
+    constexpr auto all = std::make_index_sequence<lanes>();
+    b |= exchanged<1>(b, all);
+    b |= exchanged<2>(b, all);
+    b |= exchanged<4>(b, all);
     return b[0] | static_cast<unsigned>(b[lanes / 2]) << (lanes / 2);
 #endif
 }
