@@ -357,6 +357,16 @@ template <int w, int lift> struct kernel {
             prepare<false>(c, t, da, acc, g, out);
     }
 
+    // Keeps x in a general register, in the kernels where that was measured to pay: an
+    // empty instruction that takes and gives x in one. The compilers would otherwise pack
+    // two registers' chains into one vector register, as Clang does on x86 and GCC at -O2
+    // on arm64, whose adds and shifts take longer on the chain's path: Clang's AVX-512
+    // kernel took 1.17 times as long so. In the AVX2 kernel the pinned chains ran some 7%
+    // slower with either compiler, so the compilers choose there.
+    [[gnu::always_inline]] static inline void general(word &x) {
+        if constexpr (w != 2) asm("" : "+r"(x));
+    }
+
     // Runs the chains through the block of time steps at c: each row adds its carry to the
     // encoded x and keeps the sum in place of it.
     [[gnu::always_inline]] static inline void chain(std::uint32_t *c, word (&s)[registers]) {
@@ -367,6 +377,7 @@ template <int w, int lift> struct kernel {
             for (int r = 0; r < registers; ++r) {
                 const word carry = (fields == 2 && i % period == 0 ? s[r] & held : s[r]) >> shift;
                 s[r] = load<word>(c + stride * i + std::ptrdiff_t{fields} * r) + carry;
+                general(s[r]);
                 store(c + stride * i + std::ptrdiff_t{fields} * r, s[r]);
             }
     }
@@ -429,7 +440,13 @@ template <int w, int lift> struct kernel {
             return f - (as<vec>(as<signs>(f) >= static_cast<int>(bias)) & bias);
         } else {
             const vec lowered = f - bias;
+#if __has_builtin(__builtin_elementwise_min)
+            // Clang would see through the select below to a compare of f with the bias and
+            // a blend, one instruction more than the minimum.
+            return __builtin_elementwise_min(lowered, f);
+#else
             return lowered < f ? lowered : f;
+#endif
         }
     }
 
