@@ -59,7 +59,11 @@ if(DEBIAN_FLAGS)
 endif()
 
 # Debian strips the compilers' version notes (.comment) with the symbols; nothing reads them.
+# CPACK_BATCH_PROGRAMS lists the programs as built, for cmake/cpack-env.cmake.
+set(CPACK_BATCH_PROGRAMS)
 foreach(program IN ITEMS termcount bigfact wordclass primepairs)
+  get_target_property(folder ${program} RUNTIME_OUTPUT_DIRECTORY)
+  list(APPEND CPACK_BATCH_PROGRAMS ${folder}/${program}${CMAKE_EXECUTABLE_SUFFIX})
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
@@ -90,4 +94,9 @@ endif()
 # the architecture dpkg-shlibdeps looks up the libraries for.
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-env.cmake)
 set(CPACK_BATCH_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_BATCH_BINARY_DIR ${PROJECT_BINARY_DIR})
+# The target's libraries as Debian's cross compiler has them; triple is cmake/cross.cmake's.
+if(CROSS_ARCH)
+  set(CPACK_BATCH_CROSS_LIBDIR /usr/${triple}/lib)
+endif()
 include(CPack)
