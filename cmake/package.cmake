@@ -55,7 +55,9 @@ if(DEBIAN_FLAGS)
   debian_flags(LDFLAGS ldflags)
   target_compile_options(options INTERFACE ${cppflags} ${cxxflags})
   target_link_options(options INTERFACE ${ldflags})
-  message(STATUS "Debian's flags for ${package_arch}: ${cppflags} ${cxxflags}; linking: ${ldflags}")
+  string(JOIN " " compiling ${cppflags} ${cxxflags})
+  string(JOIN " " linking ${ldflags})
+  message(STATUS "Debian's flags for ${package_arch}: ${compiling}; linking: ${linking}")
 endif()
 
 # Debian strips the compilers' version notes (.comment) with the symbols; nothing reads them.
