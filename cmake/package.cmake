@@ -66,12 +66,14 @@ set(CPACK_BATCH_PROGRAMS)
 foreach(program IN ITEMS termcount bigfact wordclass primepairs)
   get_target_property(folder ${program} RUNTIME_OUTPUT_DIRECTORY)
   list(APPEND CPACK_BATCH_PROGRAMS ${folder}/${program}${CMAKE_EXECUTABLE_SUFFIX})
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
-        COMMAND_ERROR_IS_FATAL ANY)
-    endif()")
+  if(CMAKE_OBJCOPY)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
 endforeach()
 
 set(CPACK_PACKAGE_CONTACT "Seed dcc59c3d maintainers <maintainers@users.noreply.c-seed-dcc59c3d.example>")
