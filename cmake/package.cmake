@@ -1,8 +1,80 @@
 # A Debian package (`cpack -G DEB`) and a tarball (`cpack -G TGZ`) of what `cmake --install`
 # installs: the four programs, their manual pages, and in share/doc/batch the copyright file
-# (Debian's machine-readable format) and the changelog. Run cpack in a Release build folder.
+# (Debian's machine-readable format) and the changelog. The `package` preset configures the
+# build they are made from; cross-built (cmake/cross.cmake), they are for CROSS_ARCH.
 install(FILES cmake/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install_gzipped(cmake/changelog ${CMAKE_INSTALL_DOCDIR})
+
+option(DEBIAN_FLAGS "Build with the flags of Debian's dpkg-buildflags, all hardening on" OFF)
+
+# The Debian architecture of the programs: the cross target's, or this machine's. Empty where
+# dpkg is missing, and CPack then finds none either.
+set(package_arch "${CROSS_ARCH}")
+if(NOT package_arch)
+  find_program(DPKG_PROGRAM dpkg)
+  if(DPKG_PROGRAM)
+    execute_process(COMMAND ${DPKG_PROGRAM} --print-architecture OUTPUT_VARIABLE package_arch
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endif()
+
+# Prints dpkg-buildflags' value of flag (CPPFLAGS, CXXFLAGS, LDFLAGS) for package_arch into
+# out, as a list. The environment holds nothing of the caller's but PATH, so that neither
+# their DEB_*FLAGS_* nor DEB_BUILD_OPTIONS nor a buildflags.conf of their own reaches it;
+# run in the source folder, its -ffile-prefix-map makes the file names in the programs
+# relative to it, as the same build in another folder gives.
+function(debian_flags flag out)
+  execute_process(
+    COMMAND env -i "PATH=$ENV{PATH}" DEB_HOST_ARCH=${package_arch}
+            DEB_BUILD_MAINT_OPTIONS=hardening=+all ${DPKG_BUILDFLAGS} --get ${flag}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE value
+    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  separate_arguments(value UNIX_COMMAND "${value}")
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+
+# The packages' build takes Debian's flags alone: a CXXFLAGS or LDFLAGS of the user's, which
+# CMake copies into CMAKE_CXX_FLAGS and CMAKE_EXE_LINKER_FLAGS, and the build types' own
+# flags would be mixed into them, so they are refused here (the preset sets them empty).
+if(DEBIAN_FLAGS)
+  string(STRIP "${CMAKE_CXX_FLAGS}${CMAKE_EXE_LINKER_FLAGS}" user_flags)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL None OR user_flags)
+    message(FATAL_ERROR "DEBIAN_FLAGS builds with dpkg-buildflags' flags alone; configure with "
+                        "-DCMAKE_BUILD_TYPE=None and empty CMAKE_CXX_FLAGS and "
+                        "CMAKE_EXE_LINKER_FLAGS (set from CXXFLAGS and LDFLAGS), as "
+                        "`cmake --preset package` does. They are: build type "
+                        "'${CMAKE_BUILD_TYPE}', '${CMAKE_CXX_FLAGS}', '${CMAKE_EXE_LINKER_FLAGS}'.")
+  endif()
+  find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+  if(NOT DPKG_BUILDFLAGS OR NOT package_arch)
+    message(FATAL_ERROR "DEBIAN_FLAGS needs dpkg and dpkg-buildflags (Debian: apt-get install "
+                        "dpkg-dev)")
+  endif()
+  debian_flags(CPPFLAGS cppflags)
+  debian_flags(CXXFLAGS cxxflags)
+  debian_flags(LDFLAGS ldflags)
+  target_compile_options(options INTERFACE ${cppflags} ${cxxflags})
+  target_link_options(options INTERFACE ${ldflags})
+  string(JOIN " " compiling ${cppflags} ${cxxflags})
+  string(JOIN " " linking ${ldflags})
+  message(STATUS "Debian's flags for ${package_arch}: ${compiling}; linking: ${linking}")
+endif()
+
+# Debian strips the compilers' version notes (.comment) with the symbols; nothing reads them.
+# CPACK_BATCH_PROGRAMS lists the programs as built, for cmake/cpack-env.cmake.
+set(CPACK_BATCH_PROGRAMS)
+foreach(program IN ITEMS termcount bigfact wordclass primepairs)
+  get_target_property(folder ${program} RUNTIME_OUTPUT_DIRECTORY)
+  list(APPEND CPACK_BATCH_PROGRAMS ${folder}/${program}${CMAKE_EXECUTABLE_SUFFIX})
+  if(CMAKE_OBJCOPY)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
+endforeach()
 
 set(CPACK_PACKAGE_CONTACT "Seed dcc59c3d maintainers <maintainers@users.noreply.c-seed-dcc59c3d.example>")
 # Debian wants a synopsis under 80 characters and description lines within 80 columns.
@@ -17,4 +89,18 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # dpkg-shlibdeps reads the libraries the programs link and writes the Depends field.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(package_arch)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${package_arch})
+  # The tarballs of the architectures side by side: batch-0.1.0-Linux-arm64.tar.gz.
+  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${package_arch})
+endif()
+# cpack reads this file before it makes a package: it sets the time stamp of the files and
+# the architecture dpkg-shlibdeps looks up the libraries for.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-env.cmake)
+set(CPACK_BATCH_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_BATCH_BINARY_DIR ${PROJECT_BINARY_DIR})
+# The target's libraries as Debian's cross compiler has them; triple is cmake/cross.cmake's.
+if(CROSS_ARCH)
+  set(CPACK_BATCH_CROSS_LIBDIR /usr/${triple}/lib)
+endif()
 include(CPack)
