@@ -221,22 +221,22 @@ template <int w, int lift> struct kernel {
 
     // Writes the digit values of the first len characters of text to d, least significant
     // first; returns whether they were all digits. Plain loops, which the compilers
-    // vectorize, widening included, better than explicit vectors of bytes widened twice: 16
-    // characters at a time from a copy, so that GCC's cheapest vectorizing, that of -O2,
-    // needs neither a count check nor an overlap check.
+    // vectorize, widening included, better than explicit vectors of bytes widened twice:
+    // `stretch` characters at a time from a copy, so that GCC's cheapest vectorizing, that
+    // of -O2, needs neither a count check nor an overlap check.
     template <class T>
     [[gnu::always_inline]] static inline bool digits(const char *text, int len, T *d) {
-        constexpr int run = 64;
+        constexpr int stretch = 64;
         unsigned bad = 0;
         int i = 0;
-        for (; i + run <= len; i += run) {
-            unsigned char c[run];
-            std::memcpy(c, text + len - i - run, run);
-            // Kept a loop, which the compilers vectorize well, not unrolled into 16 steps,
-            // which they turn into poorer shuffles.
+        for (; i + stretch <= len; i += stretch) {
+            unsigned char c[stretch];
+            std::memcpy(c, text + len - i - stretch, stretch);
+            // Kept a loop, which the compilers vectorize well, not unrolled into single
+            // steps, which they turn into poorer shuffles.
 #pragma GCC unroll 1
-            for (int k = 0; k < run; ++k) {
-                const unsigned v = c[run - 1 - k] - static_cast<unsigned>('0');
+            for (int k = 0; k < stretch; ++k) {
+                const unsigned v = c[stretch - 1 - k] - static_cast<unsigned>('0');
                 d[i + k] = static_cast<T>(v);
                 bad |= v > 9 ? 1 : 0;
             }
@@ -465,7 +465,7 @@ template <int w, int lift> struct kernel {
     template <std::size_t... i>
     [[gnu::always_inline]] static inline vec firsts(const vec &x, const vec &y,
                                                     std::index_sequence<i...> /*lanes*/) {
-        constexpr std::size_t n = 2 * w;
+        constexpr auto n = static_cast<std::size_t>(2 * w);
         return shuffle<vec, (i % n < w ? rows * (i % n) : lanes + rows * (i % n - w))...>(x, y);
     }
 
