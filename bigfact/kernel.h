@@ -222,21 +222,22 @@ template <int w, int lift> struct kernel {
     // Writes the digit values of the first len characters of text to d, least significant
     // first; returns whether they were all digits. Plain loops, which the compilers
     // vectorize, widening included, better than explicit vectors of bytes widened twice:
-    // `stretch` characters at a time from a copy, so that GCC's cheapest vectorizing, that
-    // of -O2, needs neither a count check nor an overlap check.
+    // `stretch` characters at a time, text and d declared apart, so that GCC's cheapest
+    // vectorizing, that of -O2, needs neither a count check nor an overlap check.
     template <class T>
-    [[gnu::always_inline]] static inline bool digits(const char *text, int len, T *d) {
+    [[gnu::always_inline]] static inline bool digits(const char *__restrict text, int len,
+                                                     T *__restrict d) {
         constexpr int stretch = 64;
         unsigned bad = 0;
         int i = 0;
         for (; i + stretch <= len; i += stretch) {
-            unsigned char c[stretch];
-            std::memcpy(c, text + len - i - stretch, stretch);
+            const char *c = text + len - i - stretch;
             // Kept a loop, which the compilers vectorize well, not unrolled into single
             // steps, which they turn into poorer shuffles.
 #pragma GCC unroll 1
             for (int k = 0; k < stretch; ++k) {
-                const unsigned v = c[stretch - 1 - k] - static_cast<unsigned>('0');
+                const unsigned v =
+                    static_cast<unsigned char>(c[stretch - 1 - k]) - static_cast<unsigned>('0');
                 d[i + k] = static_cast<T>(v);
                 bad |= v > 9 ? 1 : 0;
             }
