@@ -220,8 +220,10 @@ class Differential : public testing::TestWithParam<shape> {};
 
 // Every kernel of spmul that this processor runs agrees with the plain method on random
 // digits of every pair of lengths in the family, whatever the stack held before the call.
+// Read as a sum of the chains, a byte's low five bits hold a digit plus the bias, or below 10
+// a digit alone: 0x0c holds 12, which would carry into the product where the others do not.
 TEST_P(Differential, AgreesWithThePlainMethod) {
-    const unsigned char fills[] = {0x00, 0xff, 0x09, 0xa5};
+    const unsigned char fills[] = {0x00, 0xff, 0x09, 0xa5, 0x0c};
     size_t calls = 0;
     std::mt19937 rng(20261224);
     std::uniform_int_distribution<int> digit(0, 9), percent(0, 99);
