@@ -1,5 +1,6 @@
 // Unit tests of primepairs: the sieve's table, every pair loop against the plain one, the
-// choice of loop against the processor's features, and the input loop on streams that fail.
+// choice of loop against the processor's features, and the input loop on another table and on
+// streams that fail.
 #include "primepairs.h"
 
 #include "cpu.h"
@@ -290,5 +291,34 @@ INSTANTIATE_TEST_SUITE_P(
                     failing{"write_error_stops_reading", repeat("30030\n", 100000), false, true,
                             unwritable, 1 << 16}),
     [](const auto &info) { return std::string(info.param.name); });
+
+class PrimepairsRun : public testing::Test {
+  protected:
+    // Puts the sieve's table back after a test that filled it otherwise.
+    void TearDown() override {
+        std::fill(composite, composite + table_size, 0);
+        gen();
+    }
+};
+
+// run counts from whatever table it is given. On one that marks every number prime, n has
+// n / 2 - 1 pairs, counts of every length up to five digits for the largest n, more than the
+// sieve's table gives any n.
+TEST_F(PrimepairsRun, AnswersFromTheTableItIsGiven) {
+    std::fill(composite, composite + table_size, 0);
+    std::string screen;
+    source src{"32770 20002 2000 200 22 4 3 0", false};
+    sink out_sink{&screen, false}, err_sink{&screen, false};
+    FILE *in = fopencookie(&src, "r", {give, nullptr, nullptr, nullptr});
+    FILE *out = fopencookie(&out_sink, "w", {nullptr, take, nullptr, nullptr});
+    FILE *err = fopencookie(&err_sink, "w", {nullptr, take, nullptr, nullptr});
+    ASSERT_TRUE(in != nullptr && out != nullptr && err != nullptr);
+    const int status = run(in, out, err);
+    std::fclose(in);
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(screen, "16384\n10000\n999\n99\n10\n1\n0\n");
+    EXPECT_EQ(status, 0);
+}
 
 } // namespace
