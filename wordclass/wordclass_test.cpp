@@ -319,14 +319,16 @@ struct result {
 };
 
 // Returns what run leaves on text, read from a file cap bytes at a time at most, with out as
-// its output stream, or a stream of its own when out is null.
-result run_on(const std::string &text, size_t cap, FILE *out = nullptr) {
+// its output stream, or a stream of its own when out is null, and errno set to left, when it is
+// not 0, right before the call.
+result run_on(const std::string &text, size_t cap, FILE *out = nullptr, int left = 0) {
     const memory_file file(text);
     char *marks = nullptr, *diagnostics = nullptr;
     size_t marks_size = 0, diagnostics_size = 0;
     FILE *own = open_memstream(&marks, &marks_size);
     FILE *err = open_memstream(&diagnostics, &diagnostics_size);
     result e{};
+    if (left != 0) errno = left;
     e.status = run(file.fd(), out != nullptr ? out : own, err, cap);
     e.offset = lseek(file.fd(), 0, SEEK_CUR);
     std::fclose(own);
@@ -352,7 +354,7 @@ void PrintTo(const capped &c, std::ostream *os) {
 
 class WordclassCap : public testing::TestWithParam<capped> {};
 
-// Each read asks for cap bytes, taken as 1 below it and as a chunk above, and no read comes
+// Each read asks for cap bytes, 0 taken as 1 and more than a chunk as a chunk, and no read comes
 // before the bytes already read are used up: run stops reading right after its last word.
 TEST_P(WordclassCap, BoundsEachRead) {
     const result e = run_on(GetParam().input, GetParam().cap);
@@ -379,8 +381,7 @@ TEST(WordclassRun, TakesTheEndForTheEndWhateverErrnoHolds) {
     // signal ends the test program instead.
     constexpr unsigned bound = 20; // seconds
     alarm(bound);
-    errno = EINTR;
-    const result e = run_on("2 78", chunk);
+    const result e = run_on("2 78", chunk, nullptr, EINTR);
     alarm(0);
     EXPECT_EQ(e.out, "+\n");
     EXPECT_EQ(e.err, "");
