@@ -1,6 +1,9 @@
 // Unit tests of the multiplier and the factorial builder, the multiplier also against a plain
-// one-row-at-a-time long multiplication written here.
+// one-row-at-a-time long multiplication written here, and its kernels against the processor's
+// features.
 #include "bigfact.h"
+
+#include "cpu.h"
 
 #include <algorithm>
 #include <cstring>
@@ -217,8 +220,10 @@ class Differential : public testing::TestWithParam<shape> {};
 
 // Every kernel of spmul that this processor runs agrees with the plain method on random
 // digits of every pair of lengths in the family, whatever the stack held before the call.
+// Read as a sum of the chains, a byte's low five bits hold a digit plus the bias, or below 10
+// a digit alone: 0x0c holds 12, which would carry into the product where the others do not.
 TEST_P(Differential, AgreesWithThePlainMethod) {
-    const unsigned char fills[] = {0x00, 0xff, 0x09, 0xa5};
+    const unsigned char fills[] = {0x00, 0xff, 0x09, 0xa5, 0x0c};
     size_t calls = 0;
     std::mt19937 rng(20261224);
     std::uniform_int_distribution<int> digit(0, 9), percent(0, 99);
@@ -251,6 +256,16 @@ TEST(SpmulKernels, BuildTheLargestFactorial) {
         }
         EXPECT_EQ(product, expected) << "kernel " << k;
     }
+}
+
+// kernels() counts what the processor runs, read from the processor itself: the baseline's
+// kernel, then on x86 the one of AVX2, then the one of AVX-512 with its byte and vector-length
+// instructions. An emulated processor without them gets the narrower kernels.
+TEST(SpmulKernels, AreThoseThatTheProcessorRuns) {
+    const testkit::vector_sets v = testkit::vectors();
+    const int expected = v.avx512f && v.avx512bw && v.avx512vl ? 3 : v.avx2 ? 2 : 1;
+    EXPECT_EQ(kernels(), expected) << "AVX2 " << v.avx2 << ", AVX-512 F " << v.avx512f << " BW "
+                                   << v.avx512bw << " VL " << v.avx512vl;
 }
 
 INSTANTIATE_TEST_SUITE_P(Spmul, Differential,

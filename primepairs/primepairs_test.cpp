@@ -1,10 +1,17 @@
-// Unit tests of primepairs: the sieve's table, every pair loop against the plain one, and the
-// input loop on streams that fail.
+// Unit tests of primepairs: the sieve's table, every pair loop against the plain one, the
+// choice of loop against the processor's features, and the input loop on another table and on
+// streams that fail.
 #include "primepairs.h"
+
+#include "cpu.h"
+#include "process.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -117,6 +124,72 @@ const loop loops[] = {{"base", pairs_base, always},
 INSTANTIATE_TEST_SUITE_P(Primepairs, PrimepairsLoop, testing::ValuesIn(loops),
                          [](const auto &info) { return std::string(info.param.name); });
 
+#ifdef PRIMEPAIRS_WIDE
+
+// A question that picks the pair loop, and the instruction set that it asks about.
+struct question {
+    const char *name;
+    bool (*answer)();
+    bool testkit::vector_sets::*set;
+};
+
+void PrintTo(const question &q, std::ostream *os) {
+    *os << q.name;
+}
+
+class PrimepairsChoice : public testing::TestWithParam<question> {};
+
+// Each answer is what the processor runs, read from the processor itself.
+TEST_P(PrimepairsChoice, FollowsTheProcessor) {
+    EXPECT_EQ(GetParam().answer(), testkit::vectors().*GetParam().set);
+}
+
+const question questions[] = {{"wide", wide, &testkit::vector_sets::avx2},
+                              {"wider", wider, &testkit::vector_sets::avx512f}};
+
+INSTANTIATE_TEST_SUITE_P(Primepairs, PrimepairsChoice, testing::ValuesIn(questions),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The last argument of a run of these tests that asks wider() first at start-up.
+constexpr const char *wider_first = "--ask-wider-early";
+
+// The question asked at start-up and the answer it got.
+const question *early = nullptr;
+bool early_answer = false;
+
+// Asks wide(), or wider() when the last argument is wider_first, before any constructor has
+// run: glibc calls the functions of .preinit_array, with main's arguments, before those of
+// .init_array, among them the one of the compilers' run-time library that reads the
+// processor's features. The first question alone finds them unread.
+void ask_early(int argc, char **argv, char ** /*envp*/) {
+    early = &questions[argc > 1 && std::strcmp(argv[argc - 1], wider_first) == 0 ? 1 : 0];
+    early_answer = early->answer();
+}
+
+[[gnu::used, gnu::section(".preinit_array")]] void (*const ask_early_entry)(int, char **,
+                                                                            char **) = ask_early;
+
+// The question asked before the constructors is answered as the processor says.
+TEST(PrimepairsEarly, AnswersAsTheProcessor) {
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early_answer, testkit::vectors().*early->set) << early->name;
+}
+
+// So is wider(), asked first in a run of these tests of its own.
+TEST(PrimepairsEarly, AnswersWiderAsTheProcessor) {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    testkit::options how;
+    how.args = {"--gtest_filter=PrimepairsEarly.AnswersAsTheProcessor", wider_first};
+    const testkit::outcome r = testkit::run(self, "", how);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("[  PASSED  ] 1 test."), std::string::npos) << r.out;
+}
+
+#endif
+
 // Input for run that hands out its text, then fails with a read error or ends.
 struct source {
     std::string text;
@@ -218,5 +291,34 @@ INSTANTIATE_TEST_SUITE_P(
                     failing{"write_error_stops_reading", repeat("30030\n", 100000), false, true,
                             unwritable, 1 << 16}),
     [](const auto &info) { return std::string(info.param.name); });
+
+class PrimepairsRun : public testing::Test {
+  protected:
+    // Puts the sieve's table back after a test that filled it otherwise.
+    void TearDown() override {
+        std::fill(composite, composite + table_size, 0);
+        gen();
+    }
+};
+
+// run counts from whatever table it is given. On one that marks every number prime, n has
+// n / 2 - 1 pairs, counts of every length up to five digits for the largest n, more than the
+// sieve's table gives any n.
+TEST_F(PrimepairsRun, AnswersFromTheTableItIsGiven) {
+    std::fill(composite, composite + table_size, 0);
+    std::string screen;
+    source src{"32770 20002 2000 200 22 4 3 0", false};
+    sink out_sink{&screen, false}, err_sink{&screen, false};
+    FILE *in = fopencookie(&src, "r", {give, nullptr, nullptr, nullptr});
+    FILE *out = fopencookie(&out_sink, "w", {nullptr, take, nullptr, nullptr});
+    FILE *err = fopencookie(&err_sink, "w", {nullptr, take, nullptr, nullptr});
+    ASSERT_TRUE(in != nullptr && out != nullptr && err != nullptr);
+    const int status = run(in, out, err);
+    std::fclose(in);
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(screen, "16384\n10000\n999\n99\n10\n1\n0\n");
+    EXPECT_EQ(status, 0);
+}
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 namespace testkit {
 
@@ -225,6 +226,23 @@ int dialogue::finish() {
     const int status = reap(pid_);
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int dialogue::ended(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    constexpr auto pause = std::chrono::milliseconds(10);
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid_, &status, WNOHANG);
+        if (done < 0 && errno != EINTR) fail("waitpid");
+        if (done == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        // Still running: the destructor kills it when it has not ended by the deadline.
+        if (std::chrono::steady_clock::now() >= deadline) return -1;
+        std::this_thread::sleep_for(pause);
+    }
 }
 
 } // namespace testkit

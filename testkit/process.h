@@ -56,6 +56,10 @@ class dialogue {
     // Ends the input and waits for the program; returns its exit status, or -1.
     int finish();
 
+    // Waits up to limit for the program to end by itself, its input left open; returns its
+    // exit status, or -1 when it has not exited by then.
+    int ended(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
   private:
     int pid_ = -1, in_ = -1, out_ = -1;
     bool terminal_;

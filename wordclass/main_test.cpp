@@ -142,6 +142,32 @@ TEST(Wordclass, EndsEarlyOnATerminal) {
     EXPECT_EQ(d.await("+\n"), "+\n");
 }
 
+// What is typed on a terminal, ^D among it, and the marks shown before the run ends.
+struct typed {
+    const char *name;
+    std::string keys, marks;
+};
+
+void PrintTo(const typed &t, std::ostream *os) {
+    *os << t.name;
+}
+
+class WordclassTerminal : public testing::TestWithParam<typed> {};
+
+// ^D after the text of a line sends that text; a second ^D then ends the input, and the run
+// with it, without a third.
+TEST_P(WordclassTerminal, EndsAtTheSecondEndOfFile) {
+    testkit::dialogue d(PROGRAM, true);
+    d.send(GetParam().keys);
+    EXPECT_EQ(d.await(GetParam().marks), GetParam().marks);
+    EXPECT_EQ(d.ended(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wordclass, WordclassTerminal,
+                         testing::Values(typed{"word_cut", "3\n78\x04\x04", "+\n"},
+                                         typed{"count_cut", "3\x04\x04", ""}),
+                         testkit::by_name);
+
 TEST(Wordclass, ReportsOutputThatCannotBeWritten) {
     testkit::expect_full_output_reported(PROGRAM, "wordclass", "2 78 135");
 }

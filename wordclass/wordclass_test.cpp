@@ -1,12 +1,16 @@
-// Unit tests of the mark rules, and of the count and word readers against a plain reader of
-// the same rules, on random text read through chunks of many sizes.
+// Unit tests of the mark rules, of the count and word readers against a plain reader of the
+// same rules, on random text read through chunks of many sizes, and of run on what a process
+// cannot set up: the size of its reads, errno and a failed output stream.
 #include "wordclass.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -124,7 +128,7 @@ class memory_file {
 };
 
 // Reads text through chunks of cap bytes and expects the count and every word that the plain
-// reader finds, then the end of the input.
+// reader finds, then the end of the input, for the word reader and then the count reader.
 void expect_read_as_plain(const std::string &text, size_t cap) {
     const split want = plain(text);
     const memory_file file(text);
@@ -155,6 +159,7 @@ void expect_read_as_plain(const std::string &text, size_t cap) {
     }
     word w{};
     EXPECT_FALSE(readword(*s, w));
+    EXPECT_FALSE(readcount(*s, t)) << "after the last word";
     EXPECT_FALSE(s->failed);
 }
 
@@ -304,6 +309,99 @@ TEST(WordclassReader, TellsAFailedReadFromTheEnd) {
     attach(*s, empty.fd());
     EXPECT_FALSE(readcount(*s, t));
     EXPECT_FALSE(s->failed);
+}
+
+// What a call of run left: its marks, its diagnostics, its status and how far it read.
+struct result {
+    std::string out, err;
+    int status;
+    long long offset;
+};
+
+// Returns what run leaves on text, read from a file cap bytes at a time at most, with out as
+// its output stream, or a stream of its own when out is null, and errno set to left, when it is
+// not 0, right before the call.
+result run_on(const std::string &text, size_t cap, FILE *out = nullptr, int left = 0) {
+    const memory_file file(text);
+    char *marks = nullptr, *diagnostics = nullptr;
+    size_t marks_size = 0, diagnostics_size = 0;
+    FILE *own = open_memstream(&marks, &marks_size);
+    FILE *err = open_memstream(&diagnostics, &diagnostics_size);
+    result e{};
+    if (left != 0) errno = left;
+    e.status = run(file.fd(), out != nullptr ? out : own, err, cap);
+    e.offset = lseek(file.fd(), 0, SEEK_CUR);
+    std::fclose(own);
+    std::fclose(err);
+    e.out.assign(marks, marks_size);
+    e.err.assign(diagnostics, diagnostics_size);
+    std::free(marks);
+    std::free(diagnostics);
+    return e;
+}
+
+// A run that reads cap bytes at a time, and what it leaves.
+struct capped {
+    const char *name;
+    size_t cap;
+    std::string input, marks;
+    long long offset; // how far run reads its input
+};
+
+void PrintTo(const capped &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class WordclassCap : public testing::TestWithParam<capped> {};
+
+// Each read asks for cap bytes, 0 taken as 1 and more than a chunk as a chunk, and no read comes
+// before the bytes already read are used up: run stops reading right after its last word.
+TEST_P(WordclassCap, BoundsEachRead) {
+    const result e = run_on(GetParam().input, GetParam().cap);
+    EXPECT_EQ(e.out, GetParam().marks);
+    EXPECT_EQ(e.err, "");
+    EXPECT_EQ(e.status, 0);
+    EXPECT_EQ(e.offset, GetParam().offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wordclass, WordclassCap,
+    testing::Values(capped{"one_byte", 1, "1 ab cd ef", "+", 5},
+                    capped{"two_bytes", 2, "1 ab cd ef", "+", 6},
+                    capped{"none_taken_as_one", 0, "3 ab 135 904", "+\n-\n*", 12},
+                    capped{"none_taken_as_one_stops_early", 0, "1 ab cd ef", "+", 5},
+                    capped{"beyond_a_chunk_taken_as_one", 2 * chunk,
+                           "1 ab" + std::string(2 * chunk, ' ') + "cd", "+",
+                           static_cast<long long>(chunk)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The end of the input is no interrupted read, whatever errno was left holding before.
+TEST(WordclassRun, TakesTheEndForTheEndWhateverErrnoHolds) {
+    // A reader that took the end for an interruption would read on for ever; the alarm's
+    // signal ends the test program instead.
+    constexpr unsigned bound = 20; // seconds
+    alarm(bound);
+    const result e = run_on("2 78", chunk, nullptr, EINTR);
+    alarm(0);
+    EXPECT_EQ(e.out, "+\n");
+    EXPECT_EQ(e.err, "");
+    EXPECT_EQ(e.status, 0);
+}
+
+// An output stream whose error flag an earlier write set has lost output: run says so, also
+// when it has no mark to write and its flush has nothing to pass on.
+TEST(WordclassRun, ReportsAnOutputStreamThatFailedBefore) {
+    for (const char *input : {"0", "", "2 78 135"}) {
+        FILE *out = std::fopen("/dev/full", "w");
+        ASSERT_NE(out, nullptr);
+        std::fputc('x', out);
+        EXPECT_NE(std::fflush(out), 0);
+        ASSERT_NE(std::ferror(out), 0);
+        const result e = run_on(input, chunk, out);
+        std::fclose(out);
+        EXPECT_EQ(e.err, "wordclass: cannot write standard output\n") << input;
+        EXPECT_EQ(e.status, 1) << input;
+    }
 }
 
 } // namespace
