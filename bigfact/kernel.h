@@ -162,12 +162,21 @@ template <int w, int lift> struct kernel {
     using part = typename vector_of<std::uint32_t, 4 * w>::type; // one row of w steps
     using entries = typename vector_of<std::uint16_t, 2 * w>::type;
 
+    // The 16-byte kernel forms the encoded x in 16-bit lanes, two time steps to a vector,
+    // with the sums narrowed as they are read and widened as they are written: x, at most
+    // 90, and its encoding, below 2^9, fit, and the chains read the sums in 32-bit fields.
+    // Half the vector work of a pass in 32-bit lanes, and multiply-accumulate where the
+    // vector unit has it. The first operand's digits are then 16-bit too.
+    static constexpr bool paired = w == 1 && lift == 0;
+    using digit_type = std::conditional_t<paired, std::uint16_t, std::uint32_t>;
+    static constexpr int pairs = block / 2; // vectors of two time steps in a block
+
     // Writes to product the product of the texts a and b, of la and lb characters within the
     // multiplier's capacity; returns false, having written nothing, when they are not both
     // runs of digits.
     [[gnu::always_inline]] static inline bool multiply(const char *a, int la, const char *b, int lb,
                                                        char *product) {
-        std::uint32_t da[padded_cap];
+        digit_type da[padded_cap];
         std::uint16_t db[operand_cap + rows], acc[acc_room], out[reach_cap + block];
         std::fill(da, da + lead, 0);
         if (!digits(a, la, da + lead) || !digits(b, lb, db)) return false;
@@ -213,10 +222,14 @@ template <int w, int lift> struct kernel {
         return (places + (rows - 1) * behind + block - 1) / block * block;
     }
 
-    // Characters that characters converts at a time: 16 in the wide kernels, whose
-    // processors reverse 16 bytes in one shuffle, and in the baseline's kernel as many as its
-    // vectors hold rows, which keeps SSE2, with no byte shuffle, off a long reversal.
+    // Characters that characters converts at a time: 16 where the processor reverses 16
+    // bytes in one shuffle, and in x86's baseline kernel as many as its vectors hold rows,
+    // which keeps SSE2, with no byte shuffle, off a long reversal.
+#if defined(__x86_64__) || defined(__i386__)
     static constexpr int letters = w == 1 ? lanes : 16;
+#else
+    static constexpr int letters = 16;
+#endif
     using chars = typename vector_of<std::uint8_t, letters>::type;
 
     // Writes the digit values of the first len characters of text to d, least significant
@@ -251,9 +264,7 @@ template <int w, int lift> struct kernel {
     }
 
     // Writes the len digits of d, least significant first, to text as characters, the most
-    // significant first, `letters` at a time: 16 in the wide kernels, whose processors
-    // reverse 16 bytes in one shuffle, and in the baseline's kernel as many as its vectors
-    // hold rows, which keeps SSE2, with no byte shuffle, off a long reversal.
+    // significant first, `letters` at a time.
     [[gnu::always_inline]] static inline void characters(const std::uint16_t *d, int len,
                                                          char *text) {
         using wide = typename vector_of<std::uint16_t, 2 * letters>::type;
@@ -305,16 +316,18 @@ template <int w, int lift> struct kernel {
 
     // What the vector passes of a group apply to every time step, lane by lane.
     struct lanes_of {
-        vec dv;    // the rows' digits of the multiplier
-        vec inner; // all ones but for row 0, whose entries come from the accumulator
-        vec down;  // how far up the sums read one lane early sit
-        vec up;    // how far up the sums of each lane sit
+        vec dv;        // the rows' digits of the multiplier
+        vec inner;     // all ones but for row 0, whose entries come from the accumulator
+        vec down;      // how far up the sums read one lane early sit
+        vec up;        // how far up the sums of each lane sit
+        narrow dv2;    // dv for two time steps in 16-bit lanes
+        narrow inner2; // inner for two time steps in 16-bit lanes
     };
 
     // Adds the rows of multiplier digits d[0] to d[rows - 1] over the first operand digits da
     // to the entries of the accumulator acc, positions 0 to places - 1, or to zeros when not
     // `added`; writes the digits of position p to out at index p + late.
-    [[gnu::always_inline]] static inline void run(const std::uint32_t *da, const std::uint16_t *d,
+    [[gnu::always_inline]] static inline void run(const digit_type *da, const std::uint16_t *d,
                                                   std::uint16_t *acc, int places, bool added,
                                                   std::uint16_t *out) {
         std::uint32_t sums[sums_cap];
@@ -331,44 +344,146 @@ template <int w, int lift> struct kernel {
             down[i] = lifted((i + rows - 1) % rows);
             up[i] = lifted(i % rows);
         }
-        const lanes_of g{load<vec>(dv), load<vec>(inner), load<vec>(down), load<vec>(up)};
+        std::uint16_t dv2[2 * lanes], inner2[2 * lanes];
+        for (int i = 0; i < 2 * lanes; ++i) {
+            dv2[i] = d[i % rows];
+            inner2[i] = i % rows == 0 ? 0 : 0xffff;
+        }
+        const lanes_of g{load<vec>(dv), load<vec>(inner),  load<vec>(down),
+                         load<vec>(up), load<narrow>(dv2), load<narrow>(inner2)};
         const int span = steps(places);
         word s[registers] = {};
-        for (int t = 0; t < ahead * block; t += block) pass(added, c, t, da, acc, g, out);
-        for (int t = 0; t < span; t += block) {
-            chain(c + stride * t, s);
-            pass(added, c, t + ahead * block, da, acc, g, out);
-        }
+        for (int t = 0; t < ahead * block; t += block)
+            pass<false>(added, c, t, da, acc, g, out, c, s);
+        for (int t = 0; t < span; t += block)
+            pass<true>(added, c, t + ahead * block, da, acc, g, out, c + stride * t, s);
         // The last row's sums of the final steps are taken in `behind` steps later.
         for (int t = span + ahead * block; t <= span + behind; t += block)
-            pass(added, c, t, da, acc, g, out);
+            pass<false>(added, c, t, da, acc, g, out, c, s);
     }
 
     // Runs prepare on the block of time steps from t, with the accumulator's entries when
-    // `added`. A function of the kernel, not a lambda, so that it is inlined into the
-    // function built for the kernel's vectors, whose instructions a lambda would not share.
-    [[gnu::always_inline]] static inline void pass(bool added, std::uint32_t *c, int t,
-                                                   const std::uint32_t *da,
-                                                   const std::uint16_t *acc, const lanes_of &g,
-                                                   std::uint16_t *out) {
-        if (added)
-            prepare<true>(c, t, da, acc, g, out);
-        else
-            prepare<false>(c, t, da, acc, g, out);
+    // `added`, and, when `chained`, the chains through the block at links. A function of the
+    // kernel, not a lambda, so that it is inlined into the function built for the kernel's
+    // vectors, whose instructions a lambda would not share.
+    template <bool chained>
+    [[gnu::always_inline]] static inline void
+    pass(bool added, std::uint32_t *c, int t, const digit_type *da, const std::uint16_t *acc,
+         const lanes_of &g, std::uint16_t *out, std::uint32_t *links, word (&s)[registers]) {
+        if constexpr (paired) {
+            if (added)
+                prepare2<true, chained>(c, t, da, acc, g, out, links, s);
+            else
+                prepare2<false, chained>(c, t, da, acc, g, out, links, s);
+        } else {
+            if constexpr (chained) chain(links, s, 0, block);
+            if (added)
+                prepare<true>(c, t, da, acc, g, out);
+            else
+                prepare<false>(c, t, da, acc, g, out);
+        }
     }
 
-    // Runs the chains through the block of time steps at c: each row adds its carry to the
-    // encoded x and keeps the sum in place of it.
-    [[gnu::always_inline]] static inline void chain(std::uint32_t *c, word (&s)[registers]) {
+    // Runs the chains through the time steps from..to - 1 of the block at c: each row adds
+    // its carry to the encoded x and keeps the sum in place of it.
+    [[gnu::always_inline]] static inline void chain(std::uint32_t *c, word (&s)[registers],
+                                                    int from, int to) {
         // Unrolled whole, so that which steps clear the fields is known at each step.
 #pragma GCC unroll 16
-        for (int i = 0; i < block; ++i)
+        for (int i = from; i < to; ++i)
 #pragma GCC unroll 4
             for (int r = 0; r < registers; ++r) {
                 const word carry = (fields == 2 && i % period == 0 ? s[r] & held : s[r]) >> shift;
                 s[r] = load<word>(c + stride * i + std::ptrdiff_t{fields} * r) + carry;
                 store(c + stride * i + std::ptrdiff_t{fields} * r, s[r]);
             }
+    }
+
+    // prepare for the 16-byte kernel, two time steps to a vector of 16-bit lanes; runs the
+    // chains through the block at links too when `chained`, a step of them after each
+    // vector of the pass. All of the pass's sums are read before any is written: the
+    // compilers cannot tell that the sums a pass writes lie past those it reads, and an
+    // in-order core would wait for each store before the next load. The chains' steps
+    // between the pass's let a core whose window the chains would fill run both at once.
+    template <bool added, bool chained>
+    [[gnu::always_inline]] static inline void
+    prepare2(std::uint32_t *c, int t, const std::uint16_t *da, const std::uint16_t *acc,
+             const lanes_of &g, std::uint16_t *out, std::uint32_t *links, word (&s)[registers]) {
+        narrow f[pairs], a[pairs], dg[pairs];
+        // Read one lane early, the sums give row k the digits that row k - 1 made at the
+        // same place, and lane 0 the last row's digit of the step before.
+#pragma GCC unroll 8
+        for (int j = 0; j < pairs; ++j) {
+            const std::uint32_t *from = c + stride * (t + 2 * j - behind) - 1;
+            f[j] = packed(load<vec>(from), load<vec>(from + stride)) & low;
+        }
+        stagger2(da, t, a);
+        stagger2(da, t + pairs, a + pairs / 2);
+#pragma GCC unroll 8
+        for (int j = 0; j < pairs; ++j) {
+            const int p = t + 2 * j;
+            dg[j] = digits_of2(f[j]);
+            narrow x = (dg[j] & g.inner2) + a[j] * g.dv2 + entry2<added>(acc + p);
+            const narrow q = (x * tenth) >> tenth_shift;
+            x += q * bias + bias;
+            half lo, hi;
+            std::memcpy(&lo, &x, sizeof lo);
+            std::memcpy(&hi, reinterpret_cast<const char *>(&x) + sizeof lo, sizeof hi);
+            store(c + stride * p, __builtin_convertvector(lo, vec));
+            store(c + stride * (p + 1), __builtin_convertvector(hi, vec));
+            if constexpr (chained) chain(links, s, 2 * j, 2 * j + 2);
+        }
+        // Lanes 0 and 4 of each vector hold the last row's digits of its two steps.
+#pragma GCC unroll 4
+        for (int j = 0; j < pairs; j += 2) {
+            const narrow firsts = shuffle<narrow, 0, 4, 8, 12, 0, 4, 8, 12>(dg[j], dg[j + 1]);
+            std::memcpy(out + t + 2 * j, &firsts, sizeof(half));
+        }
+    }
+
+    // Returns the low 16 bits of the lanes of x, then those of y.
+    [[gnu::always_inline]] static inline narrow packed(const vec &x, const vec &y) {
+        return shuffle<narrow, 0, 1, 2, 3, 4, 5, 6, 7>(__builtin_convertvector(x, half),
+                                                       __builtin_convertvector(y, half));
+    }
+
+    // Returns in v[m] the first operand digits that the rows of the time steps t + 2 * m
+    // and t + 2 * m + 1 multiply, for m from 0 to 3, as stagger does.
+    [[gnu::always_inline]] static inline void stagger2(const std::uint16_t *d, int t, narrow *v) {
+        constexpr std::ptrdiff_t gap = behind + 1;
+        const auto r0 = load<narrow>(d + t), r1 = load<narrow>(d + t - gap);
+        const auto r2 = load<narrow>(d + t - 2 * gap), r3 = load<narrow>(d + t - 3 * gap);
+        // Rows 0 and 1, then 2 and 3, step by step; then the pairs of rows, two steps at a
+        // time, as 32-bit lanes, which keeps each pair in its order whatever the byte order.
+        const vec z01 = as<vec>(shuffle<narrow, 0, 8, 1, 9, 2, 10, 3, 11>(r0, r1));
+        const vec y01 = as<vec>(shuffle<narrow, 4, 12, 5, 13, 6, 14, 7, 15>(r0, r1));
+        const vec z23 = as<vec>(shuffle<narrow, 0, 8, 1, 9, 2, 10, 3, 11>(r2, r3));
+        const vec y23 = as<vec>(shuffle<narrow, 4, 12, 5, 13, 6, 14, 7, 15>(r2, r3));
+        v[0] = as<narrow>(shuffle<vec, 0, 4, 1, 5>(z01, z23));
+        v[1] = as<narrow>(shuffle<vec, 2, 6, 3, 7>(z01, z23));
+        v[2] = as<narrow>(shuffle<vec, 0, 4, 1, 5>(y01, y23));
+        v[3] = as<narrow>(shuffle<vec, 2, 6, 3, 7>(y01, y23));
+    }
+
+    // Returns digits_of for 16-bit lanes.
+    [[gnu::always_inline]] static inline narrow digits_of2(const narrow &f) {
+#if defined(__x86_64__) || defined(__i386__)
+        using signs2 = typename vector_of<std::int16_t, 4 * lanes>::type;
+        return f - (as<narrow>(as<signs2>(f) >= static_cast<std::int16_t>(bias)) & bias);
+#else
+        const narrow lowered = f - bias;
+        return lowered < f ? lowered : f;
+#endif
+    }
+
+    // Returns the accumulator's entries for row 0 of the two time steps at acc, in lanes 0
+    // and 4, when `added`, and otherwise zeros.
+    template <bool added>
+    [[gnu::always_inline]] static inline narrow entry2(const std::uint16_t *acc) {
+        if constexpr (added)
+            return shuffle<narrow, 0, 8, 8, 8, 1, 8, 8, 8>(load<narrow>(acc), narrow{});
+        else
+            return narrow{};
     }
 
     // Forms the encoded x of each row for the block of time steps from t, in the sums at c,
