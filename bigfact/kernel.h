@@ -170,6 +170,7 @@ template <int w, int lift> struct kernel {
     static constexpr bool paired = w == 1 && lift == 0;
     using digit_type = std::conditional_t<paired, std::uint16_t, std::uint32_t>;
     static constexpr int pairs = block / 2; // vectors of two time steps in a block
+    using twice = typename vector_of<std::uint32_t, 8 * lanes>::type; // the sums of two steps
 
     // Writes to product the product of the texts a and b, of la and lb characters within the
     // multiplier's capacity; returns false, having written nothing, when they are not both
@@ -415,7 +416,7 @@ template <int w, int lift> struct kernel {
 #pragma GCC unroll 8
         for (int j = 0; j < pairs; ++j) {
             const std::uint32_t *from = c + stride * (t + 2 * j - behind) - 1;
-            f[j] = packed(load<vec>(from), load<vec>(from + stride)) & low;
+            f[j] = __builtin_convertvector(load<twice>(from), narrow) & low;
         }
         stagger2(da, t, a);
         stagger2(da, t + pairs, a + pairs / 2);
@@ -426,11 +427,7 @@ template <int w, int lift> struct kernel {
             narrow x = (dg[j] & g.inner2) + a[j] * g.dv2 + entry2<added>(acc + p);
             const narrow q = (x * tenth) >> tenth_shift;
             x += q * bias + bias;
-            half lo, hi;
-            std::memcpy(&lo, &x, sizeof lo);
-            std::memcpy(&hi, reinterpret_cast<const char *>(&x) + sizeof lo, sizeof hi);
-            store(c + stride * p, __builtin_convertvector(lo, vec));
-            store(c + stride * (p + 1), __builtin_convertvector(hi, vec));
+            store(c + stride * p, __builtin_convertvector(x, twice));
             if constexpr (chained) chain(links, s, 2 * j, 2 * j + 2);
         }
         // Lanes 0 and 4 of each vector hold the last row's digits of its two steps.
@@ -439,12 +436,6 @@ template <int w, int lift> struct kernel {
             const narrow firsts = shuffle<narrow, 0, 4, 8, 12, 0, 4, 8, 12>(dg[j], dg[j + 1]);
             std::memcpy(out + t + 2 * j, &firsts, sizeof(half));
         }
-    }
-
-    // Returns the low 16 bits of the lanes of x, then those of y.
-    [[gnu::always_inline]] static inline narrow packed(const vec &x, const vec &y) {
-        return shuffle<narrow, 0, 1, 2, 3, 4, 5, 6, 7>(__builtin_convertvector(x, half),
-                                                       __builtin_convertvector(y, half));
     }
 
     // Returns in v[m] the first operand digits that the rows of the time steps t + 2 * m
