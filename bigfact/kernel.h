@@ -228,9 +228,15 @@ template <int w, int lift> struct kernel {
     // which keeps SSE2, with no byte shuffle, off a long reversal.
 #if defined(__x86_64__) || defined(__i386__)
     static constexpr int letters = w == 1 ? lanes : 16;
+    // x86's 16-byte kernel converts digits and characters through 16-bit lanes, which SSE2
+    // reverses in three shuffles, where it has none for bytes.
+    static constexpr bool by_halfwords = paired;
 #else
     static constexpr int letters = 16;
+    static constexpr bool by_halfwords = false;
 #endif
+    using octet8 = typename vector_of<std::uint8_t, 8>::type;
+    using halfword8 = typename vector_of<std::uint16_t, 16>::type;
     using chars = typename vector_of<std::uint8_t, letters>::type;
 
     // Writes the digit values of the first len characters of text to d, least significant
@@ -243,6 +249,18 @@ template <int w, int lift> struct kernel {
         constexpr int run = 64;
         unsigned bad = 0;
         int i = 0;
+        if constexpr (by_halfwords && std::is_same_v<T, std::uint16_t>) {
+            // 16 characters at a time: each 8 widened to 16-bit lanes, then reversed.
+            halfword8 wrong{};
+            for (; i + 2 * 8 <= len; i += 2 * 8) {
+                const halfword8 lo = digit_values(load<octet8>(text + len - i - 2 * 8));
+                const halfword8 hi = digit_values(load<octet8>(text + len - i - 8));
+                wrong |= as<halfword8>(lo > 9) | as<halfword8>(hi > 9);
+                store(d + i, reversed(hi));
+                store(d + i + 8, reversed(lo));
+            }
+            for (int k = 0; k < 8; ++k) bad |= wrong[k];
+        }
         for (; i + run <= len; i += run) {
             unsigned char c[run];
             std::memcpy(c, text + len - i - run, run);
@@ -264,12 +282,35 @@ template <int w, int lift> struct kernel {
         return bad == 0;
     }
 
+    // Returns the 8 lanes of v in reverse order, in steps that SSE2 has, where GCC takes a
+    // reversal of 16-bit lanes apart lane by lane: each pair of lanes swapped by rotating
+    // the 32-bit lanes by 16 bits, which swaps their halves whatever the byte order, then the
+    // 32-bit lanes reversed.
+    [[gnu::always_inline]] static inline halfword8 reversed(const halfword8 &v) {
+        const vec q = as<vec>(v);
+        const vec swapped = q << 16 | q >> 16;
+        return as<halfword8>(shuffle<vec, 3, 2, 1, 0>(swapped, swapped));
+    }
+
+    // Returns the digit values of the characters c, in 16-bit lanes; those of other
+    // characters lie above 9.
+    [[gnu::always_inline]] static inline halfword8 digit_values(const octet8 &c) {
+        return __builtin_convertvector(c, halfword8) - '0';
+    }
+
     // Writes the len digits of d, least significant first, to text as characters, the most
     // significant first, `letters` at a time.
     [[gnu::always_inline]] static inline void characters(const std::uint16_t *d, int len,
                                                          char *text) {
         using wide = typename vector_of<std::uint16_t, 2 * letters>::type;
         int p = 0;
+        if constexpr (by_halfwords) {
+            // 8 at a time: reversed in 16-bit lanes, then narrowed.
+            for (; p + 8 <= len; p += 8) {
+                const halfword8 v = reversed(load<halfword8>(d + len - p - 8));
+                store(text + p, __builtin_convertvector(v, octet8) + '0');
+            }
+        }
         for (; p + letters <= len; p += letters) {
             const chars c = __builtin_convertvector(load<wide>(d + len - p - letters), chars) + '0';
             store(text + p, reverse(c, std::make_index_sequence<letters>()));
