@@ -251,13 +251,14 @@ template <int w, int lift> struct kernel {
         int i = 0;
         if constexpr (by_halfwords && std::is_same_v<T, std::uint16_t>) {
             // 16 characters at a time: each 8 widened to 16-bit lanes, then reversed.
+            constexpr int group = 8, whole = 2 * group;
             halfword8 wrong{};
-            for (; i + 2 * 8 <= len; i += 2 * 8) {
-                const halfword8 lo = digit_values(load<octet8>(text + len - i - 2 * 8));
-                const halfword8 hi = digit_values(load<octet8>(text + len - i - 8));
+            for (; i + whole <= len; i += whole) {
+                const halfword8 lo = digit_values(load<octet8>(text + len - i - whole));
+                const halfword8 hi = digit_values(load<octet8>(text + len - i - group));
                 wrong |= as<halfword8>(lo > 9) | as<halfword8>(hi > 9);
                 store(d + i, reversed(hi));
-                store(d + i + 8, reversed(lo));
+                store(d + i + group, reversed(lo));
             }
             for (int k = 0; k < 8; ++k) bad |= wrong[k];
         }
@@ -475,7 +476,8 @@ template <int w, int lift> struct kernel {
 #pragma GCC unroll 4
         for (int j = 0; j < pairs; j += 2) {
             const narrow firsts = shuffle<narrow, 0, 4, 8, 12, 0, 4, 8, 12>(dg[j], dg[j + 1]);
-            std::memcpy(out + t + 2 * j, &firsts, sizeof(half));
+            const int p = t + 2 * j;
+            std::memcpy(out + p, &firsts, sizeof(half));
         }
     }
 
@@ -595,7 +597,7 @@ template <int w, int lift> struct kernel {
     template <std::size_t... i>
     [[gnu::always_inline]] static inline vec firsts(const vec &x, const vec &y,
                                                     std::index_sequence<i...> /*lanes*/) {
-        constexpr std::size_t n = 2 * w;
+        constexpr std::size_t n = std::size_t{2} * w;
         return shuffle<vec, (i % n < w ? rows * (i % n) : lanes + rows * (i % n - w))...>(x, y);
     }
 
