@@ -473,6 +473,23 @@ template <int w, int lift> struct kernel {
             if constexpr (chained) chain(links, s, 2 * j, 2 * j + 2);
         }
         // Lanes 0 and 4 of each vector hold the last row's digits of its two steps.
+        if constexpr (by_halfwords) {
+            // x86, little-endian, has no shuffle of 16-bit lanes across a vector: the 32-bit
+            // lanes 0 and 2 of each vector, cleared but for their low halves, where lanes 0 and
+            // 4 lie, are gathered by 32-bit shuffles and packed.
+            constexpr std::uint32_t halfword = 0xffff;
+#pragma GCC unroll 2
+            for (int j = 0; j < pairs; j += 4) {
+                const vec q0 = shuffle<vec, 0, 2, 4, 6>(as<vec>(dg[j]) & halfword,
+                                                        as<vec>(dg[j + 1]) & halfword);
+                const vec q1 = shuffle<vec, 0, 2, 4, 6>(as<vec>(dg[j + 2]) & halfword,
+                                                        as<vec>(dg[j + 3]) & halfword);
+                const int p = t + 2 * j;
+                store(out + p, __builtin_convertvector(
+                                   (shuffle<twice, 0, 1, 2, 3, 4, 5, 6, 7>(q0, q1)), narrow));
+            }
+            return;
+        }
 #pragma GCC unroll 4
         for (int j = 0; j < pairs; j += 2) {
             const narrow firsts = shuffle<narrow, 0, 4, 8, 12, 0, 4, 8, 12>(dg[j], dg[j + 1]);
