@@ -246,7 +246,7 @@ template <int w, int lift> struct kernel {
     // needs neither a count check nor an overlap check.
     template <class T>
     [[gnu::always_inline]] static inline bool digits(const char *text, int len, T *d) {
-        constexpr int run = 64;
+        constexpr int stretch = 64;
         unsigned bad = 0;
         int i = 0;
         if constexpr (by_halfwords && std::is_same_v<T, std::uint16_t>) {
@@ -262,14 +262,14 @@ template <int w, int lift> struct kernel {
             }
             for (int k = 0; k < 8; ++k) bad |= wrong[k];
         }
-        for (; i + run <= len; i += run) {
-            unsigned char c[run];
-            std::memcpy(c, text + len - i - run, run);
+        for (; i + stretch <= len; i += stretch) {
+            unsigned char c[stretch];
+            std::memcpy(c, text + len - i - stretch, stretch);
             // Kept a loop, which the compilers vectorize well, not unrolled into 16 steps,
             // which they turn into poorer shuffles.
 #pragma GCC unroll 1
-            for (int k = 0; k < run; ++k) {
-                const unsigned v = c[run - 1 - k] - static_cast<unsigned>('0');
+            for (int k = 0; k < stretch; ++k) {
+                const unsigned v = c[stretch - 1 - k] - static_cast<unsigned>('0');
                 d[i + k] = static_cast<T>(v);
                 bad |= v > 9 ? 1 : 0;
             }
@@ -457,8 +457,8 @@ template <int w, int lift> struct kernel {
         // same place, and lane 0 the last row's digit of the step before.
 #pragma GCC unroll 8
         for (int j = 0; j < pairs; ++j) {
-            const std::uint32_t *from = c + stride * (t + 2 * j - behind) - 1;
-            f[j] = __builtin_convertvector(load<twice>(from), narrow) & low;
+            const std::uint32_t *at = c + stride * (t + 2 * j - behind) - 1;
+            f[j] = __builtin_convertvector(load<twice>(at), narrow) & low;
         }
         stagger2(da, t, a);
         stagger2(da, t + pairs, a + pairs / 2);
@@ -492,9 +492,9 @@ template <int w, int lift> struct kernel {
         }
 #pragma GCC unroll 4
         for (int j = 0; j < pairs; j += 2) {
-            const narrow firsts = shuffle<narrow, 0, 4, 8, 12, 0, 4, 8, 12>(dg[j], dg[j + 1]);
+            const narrow heads = shuffle<narrow, 0, 4, 8, 12, 0, 4, 8, 12>(dg[j], dg[j + 1]);
             const int p = t + 2 * j;
-            std::memcpy(out + p, &firsts, sizeof(half));
+            std::memcpy(out + p, &heads, sizeof(half));
         }
     }
 

@@ -79,10 +79,11 @@ constexpr mask every = static_cast<mask>(per == 1 ? (1ULL << lanes) - 1 : ~0ULL)
 
 // Returns the first lane set in m, which is not 0.
 inline unsigned first(mask m) {
-    if constexpr (per == 1)
-        return static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(m)));
-    else
-        return static_cast<unsigned>(__builtin_ctzll(m)) / per;
+#if defined(NIBBLE_MASKS)
+    return static_cast<unsigned>(__builtin_ctzll(m)) / per;
+#else
+    return static_cast<unsigned>(__builtin_ctz(m));
+#endif
 }
 
 #if !defined(__SSE2__) && !defined(NIBBLE_MASKS)
@@ -172,25 +173,25 @@ inline bool quick(source &s, word &w) {
     load(v, p);
     const mask white = whites(v), nul = nuls(v);
     unsigned from = 0, to = 0;
-    if constexpr (per == 1) {
-        // The bits above the 16 lanes are set in ~white, so from is at most 16.
-        from = first(~white);
-        const mask rest = (white | nul) >> from;
-        if (rest == 0) return false;
-        to = from + first(rest);
-        if (p + to >= s.end || ((nul >> to) & 1) != 0) return false;
-    } else {
-        // The white space or NUL at or after the word's first lane: the bits of a mask at and
-        // above its lowest set bit are the negation of that bit, none when no lane is set,
-        // when the 16 lanes are white space. A lane's bits are all set or all clear, so the
-        // positions of the bits are multiples of per.
-        const mask inside = ~white, rest = (white | nul) & (0 - (inside & (0 - inside)));
-        if (rest == 0) return false;
-        const auto to_bit = static_cast<unsigned>(__builtin_ctzll(rest));
-        from = first(inside);
-        to = to_bit / per;
-        if (p + to >= s.end || ((nul >> to_bit) & 1) != 0) return false;
-    }
+#if !defined(NIBBLE_MASKS)
+    // The bits above the 16 lanes are set in ~white, so from is at most 16.
+    from = first(~white);
+    const mask rest = (white | nul) >> from;
+    if (rest == 0) return false;
+    to = from + first(rest);
+    if (p + to >= s.end || ((nul >> to) & 1) != 0) return false;
+#else
+    // The white space or NUL at or after the word's first lane: the bits of a mask at and
+    // above its lowest set bit are the negation of that bit, none when no lane is set,
+    // when the 16 lanes are white space. A lane's bits are all set or all clear, so the
+    // positions of the bits are multiples of per.
+    const mask inside = ~white, rest = (white | nul) & (0 - (inside & (0 - inside)));
+    if (rest == 0) return false;
+    const auto to_bit = static_cast<unsigned>(__builtin_ctzll(rest));
+    from = first(inside);
+    to = to_bit / per;
+    if (p + to >= s.end || ((nul >> to_bit) & 1) != 0) return false;
+#endif
     // A word of one character takes its own byte as before_last, which no rule reads then,
     // so that no byte before the buffer is read.
     w = {to - from, p[from], p[std::max(to, from + 2) - 2], p[to - 1]};
