@@ -467,8 +467,10 @@ template <int w, int lift> struct kernel {
             const int p = t + 2 * j;
             dg[j] = digits_of2(f[j]);
             narrow x = (dg[j] & g.inner2) + a[j] * g.dv2 + entry2<added>(acc + p);
-            const narrow q = (x * tenth) >> tenth_shift;
-            x += q * bias + bias;
+            // enc(x) = x + bias * (x / 10 + 1), the quotient plus one formed at once, for
+            // one multiply-accumulate and a shift where the vector unit has it.
+            const narrow q1 = (x * tenth + (1U << tenth_shift)) >> tenth_shift;
+            x += q1 * bias;
             store(c + stride * p, __builtin_convertvector(x, twice));
             if constexpr (chained) chain(links, s, 2 * j, 2 * j + 2);
         }
