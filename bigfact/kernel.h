@@ -162,12 +162,22 @@ template <int w, int lift> struct kernel {
     using part = typename vector_of<std::uint32_t, 4 * w>::type; // one row of w steps
     using entries = typename vector_of<std::uint16_t, 2 * w>::type;
 
+    // The 16-byte kernel forms the encoded x in 16-bit lanes, two time steps to a vector,
+    // with the sums narrowed as they are read and widened as they are written: x, at most
+    // 90, and its encoding, below 2^9, fit, and the chains read the sums in 32-bit fields.
+    // Half the vector work of a pass in 32-bit lanes, and multiply-accumulate where the
+    // vector unit has it. The first operand's digits are then 16-bit too.
+    static constexpr bool paired = w == 1 && lift == 0;
+    using digit_type = std::conditional_t<paired, std::uint16_t, std::uint32_t>;
+    static constexpr int pairs = block / 2; // vectors of two time steps in a block
+    using twice = typename vector_of<std::uint32_t, 8 * lanes>::type; // the sums of two steps
+
     // Writes to product the product of the texts a and b, of la and lb characters within the
     // multiplier's capacity; returns false, having written nothing, when they are not both
     // runs of digits.
     [[gnu::always_inline]] static inline bool multiply(const char *a, int la, const char *b, int lb,
                                                        char *product) {
-        std::uint32_t da[padded_cap];
+        digit_type da[padded_cap];
         std::uint16_t db[operand_cap + rows], acc[acc_room], out[reach_cap + block];
         std::fill(da, da + lead, 0);
         if (!digits(a, la, da + lead) || !digits(b, lb, db)) return false;
@@ -213,10 +223,20 @@ template <int w, int lift> struct kernel {
         return (places + (rows - 1) * behind + block - 1) / block * block;
     }
 
-    // Characters that characters converts at a time: 16 in the wide kernels, whose
-    // processors reverse 16 bytes in one shuffle, and in the baseline's kernel as many as its
-    // vectors hold rows, which keeps SSE2, with no byte shuffle, off a long reversal.
+    // Characters that characters converts at a time: 16 where the processor reverses 16
+    // bytes in one shuffle, and in x86's baseline kernel as many as its vectors hold rows,
+    // which keeps SSE2, with no byte shuffle, off a long reversal.
+#if defined(__x86_64__) || defined(__i386__)
     static constexpr int letters = w == 1 ? lanes : 16;
+    // x86's 16-byte kernel converts digits and characters through 16-bit lanes, which SSE2
+    // reverses in three shuffles, where it has none for bytes.
+    static constexpr bool by_halfwords = paired;
+#else
+    static constexpr int letters = 16;
+    static constexpr bool by_halfwords = false;
+#endif
+    using octet8 = typename vector_of<std::uint8_t, 8>::type;
+    using halfword8 = typename vector_of<std::uint16_t, 16>::type;
     using chars = typename vector_of<std::uint8_t, letters>::type;
 
     // Writes the digit values of the first len characters of text to d, least significant
@@ -230,6 +250,19 @@ template <int w, int lift> struct kernel {
         constexpr int stretch = 64;
         unsigned bad = 0;
         int i = 0;
+        if constexpr (by_halfwords && std::is_same_v<T, std::uint16_t>) {
+            // 16 characters at a time: each 8 widened to 16-bit lanes, then reversed.
+            constexpr int group = 8, whole = 2 * group;
+            halfword8 wrong{};
+            for (; i + whole <= len; i += whole) {
+                const halfword8 lo = digit_values(load<octet8>(text + len - i - whole));
+                const halfword8 hi = digit_values(load<octet8>(text + len - i - group));
+                wrong |= as<halfword8>(lo > 9) | as<halfword8>(hi > 9);
+                store(d + i, reversed(hi));
+                store(d + i + group, reversed(lo));
+            }
+            for (int k = 0; k < 8; ++k) bad |= wrong[k];
+        }
         for (; i + stretch <= len; i += stretch) {
             const char *c = text + len - i - stretch;
             // Kept a loop, which the compilers vectorize well, not unrolled into single
@@ -251,14 +284,35 @@ template <int w, int lift> struct kernel {
         return bad == 0;
     }
 
+    // Returns the 8 lanes of v in reverse order, in steps that SSE2 has, where GCC takes a
+    // reversal of 16-bit lanes apart lane by lane: each pair of lanes swapped by rotating
+    // the 32-bit lanes by 16 bits, which swaps their halves whatever the byte order, then the
+    // 32-bit lanes reversed.
+    [[gnu::always_inline]] static inline halfword8 reversed(const halfword8 &v) {
+        const vec q = as<vec>(v);
+        const vec swapped = q << 16 | q >> 16;
+        return as<halfword8>(shuffle<vec, 3, 2, 1, 0>(swapped, swapped));
+    }
+
+    // Returns the digit values of the characters c, in 16-bit lanes; those of other
+    // characters lie above 9.
+    [[gnu::always_inline]] static inline halfword8 digit_values(const octet8 &c) {
+        return __builtin_convertvector(c, halfword8) - '0';
+    }
+
     // Writes the len digits of d, least significant first, to text as characters, the most
-    // significant first, `letters` at a time: 16 in the wide kernels, whose processors
-    // reverse 16 bytes in one shuffle, and in the baseline's kernel as many as its vectors
-    // hold rows, which keeps SSE2, with no byte shuffle, off a long reversal.
+    // significant first, `letters` at a time.
     [[gnu::always_inline]] static inline void characters(const std::uint16_t *d, int len,
                                                          char *text) {
         using wide = typename vector_of<std::uint16_t, 2 * letters>::type;
         int p = 0;
+        if constexpr (by_halfwords) {
+            // 8 at a time: reversed in 16-bit lanes, then narrowed.
+            for (; p + 8 <= len; p += 8) {
+                const halfword8 v = reversed(load<halfword8>(d + len - p - 8));
+                store(text + p, __builtin_convertvector(v, octet8) + '0');
+            }
+        }
         for (; p + letters <= len; p += letters) {
             const chars c = __builtin_convertvector(load<wide>(d + len - p - letters), chars) + '0';
             store(text + p, reverse(c, std::make_index_sequence<letters>()));
@@ -306,16 +360,18 @@ template <int w, int lift> struct kernel {
 
     // What the vector passes of a group apply to every time step, lane by lane.
     struct lanes_of {
-        vec dv;    // the rows' digits of the multiplier
-        vec inner; // all ones but for row 0, whose entries come from the accumulator
-        vec down;  // how far up the sums read one lane early sit
-        vec up;    // how far up the sums of each lane sit
+        vec dv;        // the rows' digits of the multiplier
+        vec inner;     // all ones but for row 0, whose entries come from the accumulator
+        vec down;      // how far up the sums read one lane early sit
+        vec up;        // how far up the sums of each lane sit
+        narrow dv2;    // dv for two time steps in 16-bit lanes
+        narrow inner2; // inner for two time steps in 16-bit lanes
     };
 
     // Adds the rows of multiplier digits d[0] to d[rows - 1] over the first operand digits da
     // to the entries of the accumulator acc, positions 0 to places - 1, or to zeros when not
     // `added`; writes the digits of position p to out at index p + late.
-    [[gnu::always_inline]] static inline void run(const std::uint32_t *da, const std::uint16_t *d,
+    [[gnu::always_inline]] static inline void run(const digit_type *da, const std::uint16_t *d,
                                                   std::uint16_t *acc, int places, bool added,
                                                   std::uint16_t *out) {
         std::uint32_t sums[sums_cap];
@@ -332,30 +388,44 @@ template <int w, int lift> struct kernel {
             down[i] = lifted((i + rows - 1) % rows);
             up[i] = lifted(i % rows);
         }
-        const lanes_of g{load<vec>(dv), load<vec>(inner), load<vec>(down), load<vec>(up)};
+        std::uint16_t dv2[2 * lanes], inner2[2 * lanes];
+        for (int i = 0; i < 2 * lanes; ++i) {
+            dv2[i] = d[i % rows];
+            inner2[i] = i % rows == 0 ? 0 : 0xffff;
+        }
+        const lanes_of g{load<vec>(dv), load<vec>(inner),  load<vec>(down),
+                         load<vec>(up), load<narrow>(dv2), load<narrow>(inner2)};
         const int span = steps(places);
         word s[registers] = {};
-        for (int t = 0; t < ahead * block; t += block) pass(added, c, t, da, acc, g, out);
-        for (int t = 0; t < span; t += block) {
-            chain(c + stride * t, s);
-            pass(added, c, t + ahead * block, da, acc, g, out);
-        }
+        for (int t = 0; t < ahead * block; t += block)
+            pass<false>(added, c, t, da, acc, g, out, c, s);
+        for (int t = 0; t < span; t += block)
+            pass<true>(added, c, t + ahead * block, da, acc, g, out, c + stride * t, s);
         // The last row's sums of the final steps are taken in `behind` steps later.
         for (int t = span + ahead * block; t <= span + behind; t += block)
-            pass(added, c, t, da, acc, g, out);
+            pass<false>(added, c, t, da, acc, g, out, c, s);
     }
 
     // Runs prepare on the block of time steps from t, with the accumulator's entries when
-    // `added`. A function of the kernel, not a lambda, so that it is inlined into the
-    // function built for the kernel's vectors, whose instructions a lambda would not share.
-    [[gnu::always_inline]] static inline void pass(bool added, std::uint32_t *c, int t,
-                                                   const std::uint32_t *da,
-                                                   const std::uint16_t *acc, const lanes_of &g,
-                                                   std::uint16_t *out) {
-        if (added)
-            prepare<true>(c, t, da, acc, g, out);
-        else
-            prepare<false>(c, t, da, acc, g, out);
+    // `added`, and, when `chained`, the chains through the block at links. A function of the
+    // kernel, not a lambda, so that it is inlined into the function built for the kernel's
+    // vectors, whose instructions a lambda would not share.
+    template <bool chained>
+    [[gnu::always_inline]] static inline void
+    pass(bool added, std::uint32_t *c, int t, const digit_type *da, const std::uint16_t *acc,
+         const lanes_of &g, std::uint16_t *out, std::uint32_t *links, word (&s)[registers]) {
+        if constexpr (paired) {
+            if (added)
+                prepare2<true, chained>(c, t, da, acc, g, out, links, s);
+            else
+                prepare2<false, chained>(c, t, da, acc, g, out, links, s);
+        } else {
+            if constexpr (chained) chain(links, s, 0, block);
+            if (added)
+                prepare<true>(c, t, da, acc, g, out);
+            else
+                prepare<false>(c, t, da, acc, g, out);
+        }
     }
 
     // Keeps x in a general register, in the kernels where that was measured to pay: an
@@ -368,12 +438,13 @@ template <int w, int lift> struct kernel {
         if constexpr (w != 2) asm("" : "+r"(x));
     }
 
-    // Runs the chains through the block of time steps at c: each row adds its carry to the
-    // encoded x and keeps the sum in place of it.
-    [[gnu::always_inline]] static inline void chain(std::uint32_t *c, word (&s)[registers]) {
+    // Runs the chains through the time steps from..to - 1 of the block at c: each row adds
+    // its carry to the encoded x and keeps the sum in place of it.
+    [[gnu::always_inline]] static inline void chain(std::uint32_t *c, word (&s)[registers],
+                                                    int from, int to) {
         // Unrolled whole, so that which steps clear the fields is known at each step.
 #pragma GCC unroll 16
-        for (int i = 0; i < block; ++i)
+        for (int i = from; i < to; ++i)
 #pragma GCC unroll 4
             for (int r = 0; r < registers; ++r) {
                 const word carry = (fields == 2 && i % period == 0 ? s[r] & held : s[r]) >> shift;
@@ -381,6 +452,103 @@ template <int w, int lift> struct kernel {
                 general(s[r]);
                 store(c + stride * i + std::ptrdiff_t{fields} * r, s[r]);
             }
+    }
+
+    // prepare for the 16-byte kernel, two time steps to a vector of 16-bit lanes; runs the
+    // chains through the block at links too when `chained`, a step of them after each
+    // vector of the pass. All of the pass's sums are read before any is written: the
+    // compilers cannot tell that the sums a pass writes lie past those it reads, and an
+    // in-order core would wait for each store before the next load. The chains' steps
+    // between the pass's let a core whose window the chains would fill run both at once.
+    template <bool added, bool chained>
+    [[gnu::always_inline]] static inline void
+    prepare2(std::uint32_t *c, int t, const std::uint16_t *da, const std::uint16_t *acc,
+             const lanes_of &g, std::uint16_t *out, std::uint32_t *links, word (&s)[registers]) {
+        narrow f[pairs], a[pairs], dg[pairs];
+        // Read one lane early, the sums give row k the digits that row k - 1 made at the
+        // same place, and lane 0 the last row's digit of the step before.
+#pragma GCC unroll 8
+        for (int j = 0; j < pairs; ++j) {
+            const std::uint32_t *at = c + stride * (t + 2 * j - behind) - 1;
+            f[j] = __builtin_convertvector(load<twice>(at), narrow) & low;
+        }
+        stagger2(da, t, a);
+        stagger2(da, t + pairs, a + pairs / 2);
+#pragma GCC unroll 8
+        for (int j = 0; j < pairs; ++j) {
+            const int p = t + 2 * j;
+            dg[j] = digits_of2(f[j]);
+            narrow x = (dg[j] & g.inner2) + a[j] * g.dv2 + entry2<added>(acc + p);
+            // enc(x) = x + bias * (x / 10 + 1), the quotient plus one formed at once, for
+            // one multiply-accumulate and a shift where the vector unit has it.
+            const narrow q1 = (x * tenth + (1U << tenth_shift)) >> tenth_shift;
+            x += q1 * bias;
+            store(c + stride * p, __builtin_convertvector(x, twice));
+            if constexpr (chained) chain(links, s, 2 * j, 2 * j + 2);
+        }
+        // Lanes 0 and 4 of each vector hold the last row's digits of its two steps.
+        if constexpr (by_halfwords) {
+            // x86, little-endian, has no shuffle of 16-bit lanes across a vector: the 32-bit
+            // lanes 0 and 2 of each vector, cleared but for their low halves, where lanes 0 and
+            // 4 lie, are gathered by 32-bit shuffles and packed.
+            constexpr std::uint32_t halfword = 0xffff;
+#pragma GCC unroll 2
+            for (int j = 0; j < pairs; j += 4) {
+                const vec q0 = shuffle<vec, 0, 2, 4, 6>(as<vec>(dg[j]) & halfword,
+                                                        as<vec>(dg[j + 1]) & halfword);
+                const vec q1 = shuffle<vec, 0, 2, 4, 6>(as<vec>(dg[j + 2]) & halfword,
+                                                        as<vec>(dg[j + 3]) & halfword);
+                const int p = t + 2 * j;
+                store(out + p, __builtin_convertvector(
+                                   (shuffle<twice, 0, 1, 2, 3, 4, 5, 6, 7>(q0, q1)), narrow));
+            }
+            return;
+        }
+#pragma GCC unroll 4
+        for (int j = 0; j < pairs; j += 2) {
+            const narrow heads = shuffle<narrow, 0, 4, 8, 12, 0, 4, 8, 12>(dg[j], dg[j + 1]);
+            const int p = t + 2 * j;
+            std::memcpy(out + p, &heads, sizeof(half));
+        }
+    }
+
+    // Returns in v[m] the first operand digits that the rows of the time steps t + 2 * m
+    // and t + 2 * m + 1 multiply, for m from 0 to 3, as stagger does.
+    [[gnu::always_inline]] static inline void stagger2(const std::uint16_t *d, int t, narrow *v) {
+        constexpr std::ptrdiff_t gap = behind + 1;
+        const auto r0 = load<narrow>(d + t), r1 = load<narrow>(d + t - gap);
+        const auto r2 = load<narrow>(d + t - 2 * gap), r3 = load<narrow>(d + t - 3 * gap);
+        // Rows 0 and 1, then 2 and 3, step by step; then the pairs of rows, two steps at a
+        // time, as 32-bit lanes, which keeps each pair in its order whatever the byte order.
+        const vec z01 = as<vec>(shuffle<narrow, 0, 8, 1, 9, 2, 10, 3, 11>(r0, r1));
+        const vec y01 = as<vec>(shuffle<narrow, 4, 12, 5, 13, 6, 14, 7, 15>(r0, r1));
+        const vec z23 = as<vec>(shuffle<narrow, 0, 8, 1, 9, 2, 10, 3, 11>(r2, r3));
+        const vec y23 = as<vec>(shuffle<narrow, 4, 12, 5, 13, 6, 14, 7, 15>(r2, r3));
+        v[0] = as<narrow>(shuffle<vec, 0, 4, 1, 5>(z01, z23));
+        v[1] = as<narrow>(shuffle<vec, 2, 6, 3, 7>(z01, z23));
+        v[2] = as<narrow>(shuffle<vec, 0, 4, 1, 5>(y01, y23));
+        v[3] = as<narrow>(shuffle<vec, 2, 6, 3, 7>(y01, y23));
+    }
+
+    // Returns digits_of for 16-bit lanes.
+    [[gnu::always_inline]] static inline narrow digits_of2(const narrow &f) {
+#if defined(__x86_64__) || defined(__i386__)
+        using signs2 = typename vector_of<std::int16_t, 4 * lanes>::type;
+        return f - (as<narrow>(as<signs2>(f) >= static_cast<std::int16_t>(bias)) & bias);
+#else
+        const narrow lowered = f - bias;
+        return lowered < f ? lowered : f;
+#endif
+    }
+
+    // Returns the accumulator's entries for row 0 of the two time steps at acc, in lanes 0
+    // and 4, when `added`, and otherwise zeros.
+    template <bool added>
+    [[gnu::always_inline]] static inline narrow entry2(const std::uint16_t *acc) {
+        if constexpr (added)
+            return shuffle<narrow, 0, 8, 8, 8, 1, 8, 8, 8>(load<narrow>(acc), narrow{});
+        else
+            return narrow{};
     }
 
     // Forms the encoded x of each row for the block of time steps from t, in the sums at c,
@@ -466,7 +634,7 @@ template <int w, int lift> struct kernel {
     template <std::size_t... i>
     [[gnu::always_inline]] static inline vec firsts(const vec &x, const vec &y,
                                                     std::index_sequence<i...> /*lanes*/) {
-        constexpr auto n = static_cast<std::size_t>(2 * w);
+        constexpr std::size_t n = std::size_t{2} * w;
         return shuffle<vec, (i % n < w ? rows * (i % n) : lanes + rows * (i % n - w))...>(x, y);
     }
 

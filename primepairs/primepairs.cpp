@@ -92,6 +92,26 @@ bool answer(FILE *out, int count) {
 // A vector of `lanes` table entries, lane i the entry at offset i.
 template <int lanes> using entries [[gnu::vector_size(lanes * sizeof(int))]] = int;
 
+// Whether the 16-byte loop turns both vectors of entries, one shuffle each, in place of a
+// reversal of one, and sums them in two accumulators: where a vector unit takes a reversal
+// of four lanes as a two-register table lookup (arm64), two single shuffles are cheaper, and
+// a wide core runs two sums side by side. x86's SSE2 reverses four lanes in one shuffle.
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool paired = false;
+#else
+constexpr bool paired = true;
+#endif
+
+// Returns the lanes of v, of 16 bytes, in the order of the pack i. GCC 11 lacks
+// __builtin_shufflevector; there GCC's own __builtin_shuffle takes the lanes as a mask.
+template <int... i, class V> [[gnu::always_inline]] inline V permuted(const V &v) {
+#if __has_builtin(__builtin_shufflevector)
+    return __builtin_shufflevector(v, v, i...);
+#else
+    return __builtin_shuffle(v, V{i...});
+#endif
+}
+
 // Adds entry k | entry n - k for the k of each lane, k on from k0, to failed in the lanes
 // that keep selects. Lane i of b holds entry n - k0 - (lanes - 1) + i, so that b reversed
 // holds entry n - k0 - i beside entry k0 + i. For k0 >= 2 and k0 + lanes - 1 <= n / 2, both
@@ -107,11 +127,18 @@ template <class V, int... lane>
     V a, b;
     std::memcpy(&a, composite + k0, sizeof a);
     std::memcpy(&b, composite + n - k0 - (lanes - 1), sizeof b);
+    if constexpr (paired && lanes == 4) {
+        // Lanes 0 to 3 of a as 2, 3, 0, 1 and of b as 1, 0, 3, 2 pair lane i of a with lane
+        // 3 - i of b: two single shuffles, where one reversal is a table lookup. The order
+        // of the sums does not matter, as long as keep goes with a.
+        failed += (permuted<2, 3, 0, 1>(a) | permuted<1, 0, 3, 2>(b)) & permuted<2, 3, 0, 1>(keep);
+    } else {
 #if __has_builtin(__builtin_shufflevector)
-    failed += (a | __builtin_shufflevector(b, b, (lanes - 1 - lane)...)) & keep;
+        failed += (a | __builtin_shufflevector(b, b, (lanes - 1 - lane)...)) & keep;
 #else
-    failed += (a | __builtin_shuffle(b, V{(lanes - 1 - lane)...})) & keep;
+        failed += (a | __builtin_shuffle(b, V{(lanes - 1 - lane)...})) & keep;
 #endif
+    }
 }
 
 // Returns the pair count of n by a scan over k from 2 to n / 2, a vector of entries k on and
@@ -131,9 +158,20 @@ template <int... lane>
     const int whole = (half - 1) / lanes * lanes;
     vec failed = {};
     const vec all = ~vec{};
+    int j = 0;
+    if constexpr (paired) {
+        // Two sums, of alternate vectors, so that each addition waits on the one two before.
+        vec other = {};
+#pragma GCC unroll 4
+        for (; j + 2 * lanes <= whole; j += 2 * lanes) {
+            add(n, 2 + j, all, failed, seq);
+            add(n, 2 + j + lanes, all, other, seq);
+        }
+        failed += other;
+    }
     // Unrolled, the loop spends fewer instructions on its control.
 #pragma GCC unroll 8
-    for (int j = 0; j < whole; j += lanes) add(n, 2 + j, all, failed, seq);
+    for (; j < whole; j += lanes) add(n, 2 + j, all, failed, seq);
     const int rest = half - 1 - whole; // values of k left, fewer than a vector
     int sum = 0;
     if (whole > 0 && rest > 0) {

@@ -61,7 +61,32 @@ inline void load(bytes &v, const char *p) {
     std::memcpy(&v, p, sizeof v);
 }
 
-#if !defined(__SSE2__)
+// A mask of the lanes of a comparison, `per` bits for each lane, lane i's the lowest bits
+// but i * per: one bit a lane where x86 gathers them in one instruction, or where the folds
+// below do; four where a vector unit narrows 16-bit lanes with a shift (NEON's shrn), which
+// leaves a lane's nibble in place only where memory puts the low byte of a 16-bit lane first.
+#if !defined(__SSE2__) && (defined(__aarch64__) || defined(__ARM_NEON)) &&                         \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define NIBBLE_MASKS 1
+using mask = unsigned long long;
+constexpr unsigned per = 4;
+#else
+using mask = unsigned;
+constexpr unsigned per = 1;
+#endif
+// All lanes of a mask.
+constexpr mask every = static_cast<mask>(per == 1 ? (1ULL << lanes) - 1 : ~0ULL);
+
+// Returns the first lane set in m, which is not 0.
+inline unsigned first(mask m) {
+#if defined(NIBBLE_MASKS)
+    return static_cast<unsigned>(__builtin_ctzll(m)) / per;
+#else
+    return static_cast<unsigned>(__builtin_ctz(m));
+#endif
+}
+
+#if !defined(__SSE2__) && !defined(NIBBLE_MASKS)
 // Bytes, lane i the byte at offset i.
 using octets [[gnu::vector_size(lanes)]] = unsigned char;
 
@@ -77,14 +102,26 @@ inline octets exchanged(const octets &b, std::index_sequence<i...> /*lanes*/) {
 }
 #endif
 
-// Returns one bit for each lane of f, bit i set where lane i holds.
-inline unsigned bits(const flags &f) {
+// Returns the mask of the lanes of f that hold.
+inline mask bits(const flags &f) {
 #if defined(__SSE2__)
     // x86 gathers the bits in one instruction, which neither compiler finds in the code
     // below: g++ takes that apart byte by byte through memory, and the program then ran
     // 4.4 times the instructions in 8 times the time. x86 without SSE2 takes the code below.
     using chars [[gnu::vector_size(lanes)]] = char; // the type the instruction's builtin takes
     return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<chars>(f)));
+#elif defined(NIBBLE_MASKS)
+    // Each 16-bit lane, its first byte the low one, shifted down by 4 and narrowed to 8 bits
+    // keeps the upper half of its first byte and the lower half of its second: one nibble
+    // of each lane of f, in their order, in one shift and a 64-bit move.
+    using pairs [[gnu::vector_size(lanes)]] = unsigned short;
+    using nibbles [[gnu::vector_size(lanes / 2)]] = unsigned char;
+    pairs h;
+    std::memcpy(&h, &f, sizeof h);
+    const nibbles n = __builtin_convertvector(h >> 4, nibbles);
+    mask m;
+    std::memcpy(&m, &n, sizeof m);
+    return m;
 #else
     // Lane i keeps bit i % 8, then three folds or each lane with its neighbours at distance
     // 1, 2 and 4, so that lanes 0 and 8 hold the bits of their halves. Lanes are named by
@@ -99,9 +136,9 @@ inline unsigned bits(const flags &f) {
 #endif
 }
 
-// Returns one bit for each of the 16 bytes in v that is white space in the C locale, or, when
-// nul is set, NUL.
-template <bool nul = false> inline unsigned whites(const bytes &v) {
+// Returns the mask of the 16 bytes in v that are white space in the C locale, or, when nul
+// is set, NUL.
+template <bool nul = false> inline mask whites(const bytes &v) {
     // \t \n \v \f \r are the codes from \t to \r; bytes above 127 are negative here, so lie
     // below them. Two comparisons side by side make a shorter chain than a subtraction
     // before one, and each word's search waits on the one before it.
@@ -110,8 +147,8 @@ template <bool nul = false> inline unsigned whites(const bytes &v) {
     return bits(hit);
 }
 
-// Returns one bit for each of the 16 bytes in v that is NUL.
-inline unsigned nuls(const bytes &v) {
+// Returns the mask of the 16 bytes in v that are NUL.
+inline mask nuls(const bytes &v) {
     return bits(v == 0);
 }
 
@@ -122,8 +159,8 @@ template <bool nul> const char *stop(const char *p) {
     for (;; p += lanes) {
         bytes v;
         load(v, p);
-        const unsigned hits = whites<nul>(v);
-        if (hits != 0) return p + __builtin_ctz(hits);
+        const mask hits = whites<nul>(v);
+        if (hits != 0) return p + first(hits);
     }
 }
 
@@ -134,13 +171,27 @@ inline bool quick(source &s, word &w) {
     const char *p = s.pos;
     bytes v;
     load(v, p);
-    const unsigned white = whites(v), nul = nuls(v);
+    const mask white = whites(v), nul = nuls(v);
+    unsigned from = 0, to = 0;
+#if !defined(NIBBLE_MASKS)
     // The bits above the 16 lanes are set in ~white, so from is at most 16.
-    const auto from = static_cast<unsigned>(__builtin_ctz(~white));
-    const unsigned rest = (white | nul) >> from;
+    from = first(~white);
+    const mask rest = (white | nul) >> from;
     if (rest == 0) return false;
-    const unsigned to = from + static_cast<unsigned>(__builtin_ctz(rest));
+    to = from + first(rest);
     if (p + to >= s.end || ((nul >> to) & 1) != 0) return false;
+#else
+    // The white space or NUL at or after the word's first lane: the bits of a mask at and
+    // above its lowest set bit are the negation of that bit, none when no lane is set,
+    // when the 16 lanes are white space. A lane's bits are all set or all clear, so the
+    // positions of the bits are multiples of per.
+    const mask inside = ~white, rest = (white | nul) & (0 - (inside & (0 - inside)));
+    if (rest == 0) return false;
+    const auto to_bit = static_cast<unsigned>(__builtin_ctzll(rest));
+    from = first(inside);
+    to = to_bit / per;
+    if (p + to >= s.end || ((nul >> to_bit) & 1) != 0) return false;
+#endif
     // A word of one character takes its own byte as before_last, which no rule reads then,
     // so that no byte before the buffer is read.
     w = {to - from, p[from], p[std::max(to, from + 2) - 2], p[to - 1]};
