@@ -428,14 +428,15 @@ template <int w, int lift> struct kernel {
         }
     }
 
-    // Keeps x in a general register, in the kernels where that was measured to pay: an
-    // empty instruction that takes and gives x in one. The compilers would otherwise pack
-    // two registers' chains into one vector register, as Clang does on x86 and GCC at -O2
-    // on arm64, whose adds and shifts take longer on the chain's path: Clang's AVX-512
-    // kernel took 1.17 times as long so. In the AVX2 kernel the pinned chains ran some 7%
-    // slower with either compiler, so the compilers choose there.
+    // Keeps x in a general register, in the kernel where that was measured to pay: an empty
+    // instruction that takes and gives x in one. Clang would otherwise pack two registers'
+    // chains into one vector register, whose adds and shifts take longer on the chain's
+    // path: its AVX-512 kernel took 1.17 times as long so. In the AVX2 kernel the pinned
+    // chains ran some 7% slower with either compiler, and in the 16-byte kernel, whose
+    // chains run between the pass's steps, they gained nothing here and cost arm64's
+    // estimates a little, so the compilers choose there.
     [[gnu::always_inline]] static inline void general(word &x) {
-        if constexpr (w != 2) asm("" : "+r"(x));
+        if constexpr (w == 4) asm("" : "+r"(x));
     }
 
     // Runs the chains through the time steps from..to - 1 of the block at c: each row adds
