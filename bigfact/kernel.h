@@ -240,10 +240,11 @@ template <int w, int lift> struct kernel {
     using chars = typename vector_of<std::uint8_t, letters>::type;
 
     // Writes the digit values of the first len characters of text to d, least significant
-    // first; returns whether they were all digits. Plain loops, which the compilers
-    // vectorize, widening included, better than explicit vectors of bytes widened twice:
-    // `stretch` characters at a time, text and d declared apart, so that GCC's cheapest
-    // vectorizing, that of -O2, needs neither a count check nor an overlap check.
+    // first; returns whether they were all digits. Outside x86's 16-byte kernel, plain
+    // loops, which the compilers vectorize, widening included, better than explicit vectors
+    // of bytes widened twice: `stretch` characters at a time, text and d declared apart, so
+    // that GCC's cheapest vectorizing, that of -O2, needs neither a count check nor an
+    // overlap check.
     template <class T>
     [[gnu::always_inline]] static inline bool digits(const char *__restrict text, int len,
                                                      T *__restrict d) {
@@ -261,7 +262,7 @@ template <int w, int lift> struct kernel {
                 store(d + i, reversed(hi));
                 store(d + i + group, reversed(lo));
             }
-            for (int k = 0; k < 8; ++k) bad |= wrong[k];
+            for (int k = 0; k < group; ++k) bad |= wrong[k];
         }
         for (; i + stretch <= len; i += stretch) {
             const char *c = text + len - i - stretch;
