@@ -503,9 +503,93 @@ def main():
         test()
 
 
-def timing():
-    """Times bigfact's batch; filled in below."""
-    raise SystemExit("hosts: --time is not written yet")
+def timed(argvs, path, cwd):
+    """Runs the pipeline argvs on path; returns its wall time, failing unless it succeeds."""
+    started = time.monotonic()
+    with open(path, "rb") as feed:
+        procs = pipeline(argvs, feed, subprocess.DEVNULL, [None] * len(argvs), cwd)
+        if any(finish(procs, started)):
+            raise SystemExit("hosts: a timed run failed: %s" % argvs)
+    return time.monotonic() - started
+
+
+def median(values):
+    """Returns the median of values."""
+    values = sorted(values)
+    return (values[len(values) // 2] + values[(len(values) - 1) // 2]) / 2
+
+
+def timing(runs=3):
+    """Times bigfact's batch of 3000 numbers: plainly on one core, then on 1, 2, 3 and 5
+    cores, with parallel here and on as many hosts, one core each, with and without a master
+    connection; the median of runs runs. Then times ssh's cost per part."""
+    hosts = lab(len(cores), pinned=True)
+    try:
+        print("hosts: %d hosts up in %.1f s" % (len(cores), hosts.up()), flush=True)
+        path = hosts.path("numbers")
+        x = 20261223
+        with open(path, "w") as file:
+            for _ in range(3000):
+                x = x * 16807 % 2147483647
+                file.write("%d\n" % (x % 1777))
+        client = hosts.path("client")
+        os.makedirs(client, exist_ok=True)
+        subprocess.run(["cp", os.path.join(bindir, "bigfact"), client], check=True)
+
+        def pin(on, argv):
+            return ["taskset", "-c", ",".join(map(str, on))] + argv
+
+        def batch(n, parts, master=None):
+            """Returns the recipe on n cores: here when master is None, else on n hosts.
+            The parts run on the first n cores, parallel and batchcut on the others (a
+            machine of their own, as the hosts' client is), or all on all when none is
+            left."""
+            mine = cores[n:] or cores
+            cut = pin(mine, [sys.executable, batchcut, "cut", "bigfact"])
+            join = pin(mine, [sys.executable, batchcut, "join", "bigfact"])
+            if master is None:
+                spread = ["-j", str(n), "--pipe", "-k", "-N", str(parts),
+                          "taskset -c %s %s" % (",".join(map(str, cores[:n])),
+                                                command("bigfact"))]
+                return [cut, pin(mine, ["parallel"] + spread), join]
+            argv = hosts.parallel("bigfact", hosts.sshlogins(list(range(1, n + 1)), 1), parts,
+                                  ["-k"])
+            if not master:
+                argv.remove("-M")
+            return [cut, pin(mine, argv), join]
+
+        def best(argvs, feed=path):
+            return median([timed(argvs, feed, client) for _ in range(runs)])
+
+        plain_ = best([pin(cores[:1], ["./bigfact"])])
+        print("hosts: bigfact, 3000 numbers: %.2f s plain on core %d" % (plain_, cores[0]))
+        for n in (1, 2, 3, 5):
+            for parts in (100, 300):
+                here = best(batch(n, parts))
+                away = best(batch(n, parts, master=True))
+                alone = best(batch(n, parts, master=False)) if parts == 100 else None
+                print("hosts: %d core%s, parts of %d: parallel here %.2f s; on %d host%s %.2f s"
+                      " with a master, %.0f%% of the throughput here%s" % (
+                          n, "s" if n > 1 else "", parts, here, n, "s" if n > 1 else "", away,
+                          100 * here / away,
+                          ", %.2f s without" % alone if alone else ""), flush=True)
+        # ssh's own cost per part: 30 parts that do nothing, on one host, less the same here.
+        empty = hosts.path("empty")
+        with open(empty, "w") as file:
+            file.write("0\n" * 30)
+        idle = "cat >/dev/null"
+        here = best([pin(cores[1:], ["parallel", "-j", "1", "--pipe", "-N", "1", idle])],
+                    empty)
+        for master in (True, False):
+            argv = hosts.parallel("bigfact", hosts.sshlogins([1], 1), 1)
+            argv[-1] = idle
+            if not master:
+                argv.remove("-M")
+            away = best([pin(cores[1:], argv)], empty)
+            print("hosts: ssh costs %.3f s a part %s a master" % (
+                (away - here) / 30, "with" if master else "without"), flush=True)
+    finally:
+        hosts.down()
 
 
 if __name__ == "__main__":
