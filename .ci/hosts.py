@@ -520,9 +520,9 @@ def median(values):
 
 
 def timing(runs=3):
-    """Times bigfact's batch of 3000 numbers: plainly on one core, then on 1, 2, 3 and 5
-    cores, with parallel here and on as many hosts, one core each, with and without a master
-    connection; the median of runs runs. Then times ssh's cost per part."""
+    """Times bigfact's batch of 3000 numbers in parts of 100: plainly on one core, then on 1,
+    2, 3 and 5 cores, with parallel here and on as many hosts, one core each, with and
+    without a master connection; the median of runs runs. Then times ssh's cost per part."""
     hosts = lab(len(cores), pinned=True)
     try:
         print("hosts: %d hosts up in %.1f s" % (len(cores), hosts.up()), flush=True)
@@ -539,20 +539,20 @@ def timing(runs=3):
         def pin(on, argv):
             return ["taskset", "-c", ",".join(map(str, on))] + argv
 
-        def batch(n, parts, master=None):
-            """Returns the recipe on n cores: here when master is None, else on n hosts.
-            The parts run on the first n cores, parallel and batchcut on the others (a
-            machine of their own, as the hosts' client is), or all on all when none is
-            left."""
+        def batch(n, master=None, slots=2):
+            """Returns the recipe on n cores: here when master is None, else on n hosts with
+            slots job slots each. The parts run on the first n cores, parallel and batchcut
+            on the others (a machine of their own, as the hosts' client is), or all on all
+            when none is left."""
             mine = cores[n:] or cores
             cut = pin(mine, [sys.executable, batchcut, "cut", "bigfact"])
             join = pin(mine, [sys.executable, batchcut, "join", "bigfact"])
             if master is None:
-                spread = ["-j", str(n), "--pipe", "-k", "-N", str(parts),
+                spread = ["-j", str(n), "--pipe", "-k", "-N", "100",
                           "taskset -c %s %s" % (",".join(map(str, cores[:n])),
                                                 command("bigfact"))]
                 return [cut, pin(mine, ["parallel"] + spread), join]
-            argv = hosts.parallel("bigfact", hosts.sshlogins(list(range(1, n + 1)), 1), parts,
+            argv = hosts.parallel("bigfact", hosts.sshlogins(list(range(1, n + 1)), slots), 100,
                                   ["-k"])
             if not master:
                 argv.remove("-M")
@@ -564,15 +564,15 @@ def timing(runs=3):
         plain_ = best([pin(cores[:1], ["./bigfact"])])
         print("hosts: bigfact, 3000 numbers: %.2f s plain on core %d" % (plain_, cores[0]))
         for n in (1, 2, 3, 5):
-            for parts in (100, 300):
-                here = best(batch(n, parts))
-                away = best(batch(n, parts, master=True))
-                alone = best(batch(n, parts, master=False)) if parts == 100 else None
-                print("hosts: %d core%s, parts of %d: parallel here %.2f s; on %d host%s %.2f s"
-                      " with a master, %.0f%% of the throughput here%s" % (
-                          n, "s" if n > 1 else "", parts, here, n, "s" if n > 1 else "", away,
-                          100 * here / away,
-                          ", %.2f s without" % alone if alone else ""), flush=True)
+            here = best(batch(n))
+            one = best(batch(n, master=True, slots=1))
+            two = best(batch(n, master=True))
+            alone = best(batch(n, master=False))
+            print("hosts: %d core%s: parallel here %.2f s; on %d host%s with a master %.2f s"
+                  " with 1 job slot each (%.0f%% of the throughput here), %.2f s with 2 (%.0f%%);"
+                  " %.2f s with 2 and no master" % (
+                      n, "s" if n > 1 else "", here, n, "s" if n > 1 else "", one,
+                      100 * here / one, two, 100 * here / two, alone), flush=True)
         # ssh's own cost per part: 30 parts that do nothing, on one host, less the same here.
         empty = hosts.path("empty")
         with open(empty, "w") as file:
