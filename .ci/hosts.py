@@ -35,7 +35,8 @@ def command(program):
 def run(*args, ns=None, check=True, **kw):
     """Runs args, in network namespace ns when given; returns the finished process."""
     prefix = ["ip", "netns", "exec", ns] if ns else []
-    return subprocess.run(prefix + list(args), check=check, stdout=kw.pop("stdout", subprocess.DEVNULL),
+    return subprocess.run(prefix + list(args), check=check,
+                          stdout=kw.pop("stdout", subprocess.DEVNULL),
                           stderr=kw.pop("stderr", subprocess.PIPE), **kw)
 
 
@@ -255,7 +256,8 @@ class fault:
     while a run goes on, in a thread of its own."""
 
     def __init__(self, lab_, kind, program, victim, half):
-        self.lab, self.kind, self.program, self.victim, self.half = lab_, kind, program, victim, half
+        self.lab, self.kind, self.program = lab_, kind, program
+        self.victim, self.half = victim, half  # the host struck, and the bytes it lets out
         self.done = threading.Event()  # the run has ended
         self.struck = ""  # what the fault did, once it struck
         self.thread = threading.Thread(target=self.watch)
@@ -278,6 +280,7 @@ class fault:
                 except OSError:
                     continue
             if not running:
+                time.sleep(0.0005)
                 continue
             # The part is stopped once it has written half its answers, so that the fault
             # strikes it mid-run whatever its speed.
@@ -360,12 +363,12 @@ def inputs(folder):
 def parts(program, path):
     """Returns how many parts batchcut cuts path into for program."""
     with open(path, "rb") as feed:
-        cut = subprocess.run([sys.executable, batchcut, "cut", program], stdin=feed, capture_output=True,
-                             check=True)
+        cut = subprocess.run([sys.executable, batchcut, "cut", program], stdin=feed,
+                             capture_output=True, check=True)
     return -(-cut.stdout.count(b"\n") // blocks[program])
 
 
-def plain(program, path, folder):
+def plain(program, path):
     """Runs program plainly on path; returns its output, its diagnostics and its status."""
     with open(path, "rb") as feed:
         done = subprocess.run([os.path.join(bindir, program)], stdin=feed, capture_output=True)
@@ -390,14 +393,16 @@ def recipe(lab_, program, path, logins, results=None, extra=(), retries=True):
     started = time.monotonic()
     with open(path, "rb") as feed, open(out, "wb") as sink, open(err + "1", "wb") as e1, \
             open(err + "2", "wb") as e2, open(err + "3", "wb") as e3:
-        argvs = [[sys.executable, batchcut, "cut", program], lab_.parallel(program, logins, blocks[program], opts)]
+        argvs = [[sys.executable, batchcut, "cut", program],
+                 lab_.parallel(program, logins, blocks[program], opts)]
         if not results:
             argvs.append([sys.executable, batchcut, "join", program])
         statuses = finish(pipeline(argvs, feed, sink, [e1, e2, e3], client), started)
     if results:
         with open(out, "wb") as sink, open(err + "3", "wb") as e3:
-            statuses.append(subprocess.run([sys.executable, batchcut, "join", program, joblog, results],
-                                           stdout=sink, stderr=e3).returncode)
+            statuses.append(subprocess.run(
+                [sys.executable, batchcut, "join", program, joblog, results],
+                stdout=sink, stderr=e3).returncode)
     diagnostics = b"".join(open(err + n, "rb").read() for n in "123")
     return (open(out, "rb").read(), diagnostics, statuses[-1], statuses[1],
             open(joblog).read().splitlines()[1:])
@@ -448,8 +453,8 @@ def test():
         paths = inputs(hosts.base)
         logins = hosts.sshlogins([1, 2, 3], 2)
         for program in programs:
-            want = plain(program, paths[program, "clean"], hosts.base)
-            wrong = plain(program, paths[program, "error"], hosts.base)
+            want = plain(program, paths[program, "clean"])
+            wrong = plain(program, paths[program, "error"])
             half = len(want[0]) // (2 * parts(program, paths[program, "clean"]))
             check(hosts, want, program, "no fault", paths[program, "clean"], logins)
             for kind in ["sshd killed", "link cut", "crash"]:
