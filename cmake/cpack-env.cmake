@@ -57,7 +57,7 @@ if(CPACK_GENERATOR STREQUAL DEB AND CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
     string(REPLACE ":${arch}" "" depends "${depends}")
     message(STATUS "libc6:${arch} is not installed; Depends, from the libraries of the cross "
                    "compiler: ${depends}")
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${depends}")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}, ${depends}")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
   endif()
 endif()

@@ -87,8 +87,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-# dpkg-shlibdeps reads the libraries the programs link and writes the Depends field.
+# dpkg-shlibdeps reads the libraries the programs link and writes the Depends field; batchcut,
+# a Python script, adds python3.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS python3)
 if(package_arch)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${package_arch})
   # The tarballs of the architectures side by side: batch-0.1.0-Linux-arm64.tar.gz.
