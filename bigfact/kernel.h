@@ -181,8 +181,12 @@ template <int w, int lift> struct kernel {
     // runs of digits.
     [[gnu::always_inline]] static inline bool multiply(const char *a, int la, const char *b, int lb,
                                                        char *product) {
-        digit_type da[padded_cap];
-        std::uint16_t db[operand_cap + rows], acc[acc_room], out[reach_cap + block];
+        // The work arrays, some 150 KB with the sums below, are static, not on the stack: a
+        // build with stack clash protection, as the distributions harden theirs, touches
+        // every 4 KiB page of a frame on each call, used or not, which cost a product of
+        // short operands a tenth of its time. One thread runs the kernel.
+        static digit_type da[padded_cap];
+        static std::uint16_t db[operand_cap + rows], acc[acc_room], out[reach_cap + block];
         std::fill(da, da + lead, 0);
         if (!digits(a, la, da + lead) || !digits(b, lb, db)) return false;
         std::fill(db + lb, db + lb + rows, 0);
@@ -379,7 +383,7 @@ template <int w, int lift> struct kernel {
     [[gnu::always_inline]] static inline void run(const digit_type *da, const std::uint16_t *d,
                                                   std::uint16_t *acc, int places, bool added,
                                                   std::uint16_t *out) {
-        std::uint32_t sums[sums_cap];
+        static std::uint32_t sums[sums_cap]; // static, as multiply's arrays are
         // Before time step 0 the rows' sums are those of zeros, with no carry.
         std::uint32_t zeros[lanes];
         for (int i = 0; i < lanes; ++i) zeros[i] = encode(0) << lifted(i % rows);
