@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -99,24 +98,26 @@ constexpr int acc_room = acc_cap + reach_cap;
 // conventions, which they give at the end of the file, do not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+// The loads and stores go through a type of V that may sit at any address and alias any
+// object, not through memcpy: a fortified build (_FORTIFY_SOURCE=3) turns a memcpy whose
+// destination's size is known only at run time into a call of a checked copy, which no
+// optimiser then folds into a move.
+template <class V> struct unaligned_of { typedef V type __attribute__((aligned(1), may_alias)); };
+
 // Returns the value of type V at p, which may be unaligned.
 template <class V, class T> [[gnu::always_inline]] inline V load(const T *p) {
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return *reinterpret_cast<const typename unaligned_of<V>::type *>(p);
 }
 
 // Returns the bytes of u as a value of type V, of the same size.
 template <class V, class U> [[gnu::always_inline]] inline V as(const U &u) {
     static_assert(sizeof(V) == sizeof(U), "a vector of the same size");
-    V v;
-    std::memcpy(&v, &u, sizeof v);
-    return v;
+    return __builtin_bit_cast(V, u);
 }
 
 // Writes v to p, which may be unaligned.
 template <class V, class T> [[gnu::always_inline]] inline void store(T *p, const V &v) {
-    std::memcpy(p, &v, sizeof v);
+    *reinterpret_cast<typename unaligned_of<V>::type *>(p) = v;
 }
 
 // Returns the vector of type R, of as many lanes as V or more, whose lane k is lane i_k of
@@ -134,8 +135,8 @@ template <class R, std::size_t... i, class V>
     using index = std::make_signed_t<lane>;
     typedef index mask __attribute__((vector_size(sizeof(R))));
     R wx{}, wy{};
-    std::memcpy(&wx, &x, sizeof x);
-    std::memcpy(&wy, &y, sizeof y);
+    store(&wx, x);
+    store(&wy, y);
     return __builtin_shuffle(wx, wy, mask{static_cast<index>(i < n ? i : i - n + m)...});
 #endif
 }
@@ -159,6 +160,9 @@ template <int w, int lift> struct kernel {
     using signs = typename vector_of<std::int32_t, 4 * lanes>::type;
     using narrow = typename vector_of<std::uint16_t, 4 * lanes>::type; // the same bytes
     using half = typename vector_of<std::uint16_t, 2 * lanes>::type;
+    struct halves {
+        half lower, upper;
+    }; // the lanes of a narrow, as two halves
     using part = typename vector_of<std::uint32_t, 4 * w>::type; // one row of w steps
     using entries = typename vector_of<std::uint16_t, 2 * w>::type;
 
@@ -177,8 +181,12 @@ template <int w, int lift> struct kernel {
     // runs of digits.
     [[gnu::always_inline]] static inline bool multiply(const char *a, int la, const char *b, int lb,
                                                        char *product) {
-        digit_type da[padded_cap];
-        std::uint16_t db[operand_cap + rows], acc[acc_room], out[reach_cap + block];
+        // The work arrays, some 150 KB with the sums below, are static, not on the stack: a
+        // build with stack clash protection, as the distributions harden theirs, touches
+        // every 4 KiB page of a frame on each call, used or not, which cost a product of
+        // short operands a tenth of its time. One thread runs the kernel.
+        static digit_type da[padded_cap];
+        static std::uint16_t db[operand_cap + rows], acc[acc_room], out[reach_cap + block];
         std::fill(da, da + lead, 0);
         if (!digits(a, la, da + lead) || !digits(b, lb, db)) return false;
         std::fill(db + lb, db + lb + rows, 0);
@@ -375,7 +383,7 @@ template <int w, int lift> struct kernel {
     [[gnu::always_inline]] static inline void run(const digit_type *da, const std::uint16_t *d,
                                                   std::uint16_t *acc, int places, bool added,
                                                   std::uint16_t *out) {
-        std::uint32_t sums[sums_cap];
+        static std::uint32_t sums[sums_cap]; // static, as multiply's arrays are
         // Before time step 0 the rows' sums are those of zeros, with no carry.
         std::uint32_t zeros[lanes];
         for (int i = 0; i < lanes; ++i) zeros[i] = encode(0) << lifted(i % rows);
@@ -510,7 +518,7 @@ template <int w, int lift> struct kernel {
         for (int j = 0; j < pairs; j += 2) {
             const narrow heads = shuffle<narrow, 0, 4, 8, 12, 0, 4, 8, 12>(dg[j], dg[j + 1]);
             const int p = t + 2 * j;
-            std::memcpy(out + p, &heads, sizeof(half));
+            store(out + p, as<halves>(heads).lower);
         }
     }
 

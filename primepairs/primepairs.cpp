@@ -124,9 +124,11 @@ template <class V, int... lane>
 [[gnu::always_inline]] inline void add(int n, int k0, const V &keep, V &failed,
                                        std::integer_sequence<int, lane...> /*lanes*/) {
     constexpr int lanes = sizeof...(lane);
-    V a, b;
-    std::memcpy(&a, composite + k0, sizeof a);
-    std::memcpy(&b, composite + n - k0 - (lanes - 1), sizeof b);
+    // Read through a type that may sit at any address, not copied by memcpy, which a
+    // fortified build may turn into a call.
+    typedef V unaligned __attribute__((aligned(1)));
+    const V a = *reinterpret_cast<const unaligned *>(composite + k0);
+    const V b = *reinterpret_cast<const unaligned *>(composite + n - k0 - (lanes - 1));
     if constexpr (paired && lanes == 4) {
         // Lanes 0 to 3 of a as 2, 3, 0, 1 and of b as 1, 0, 3, 2 pair lane i of a with lane
         // 3 - i of b: two single shuffles, where one reversal is a table lookup. The order
@@ -139,6 +141,21 @@ template <class V, int... lane>
         failed += (a | __builtin_shuffle(b, V{(lanes - 1 - lane)...})) & keep;
 #endif
     }
+}
+
+// Vectors of entries that one round of the scan's loop adds. The loop is unrolled here, in
+// the source: GCC's link-time optimisation drops the unrolling that a pragma asks of a loop
+// whose count is known only at run time.
+constexpr int unrolled = 8;
+
+// Adds the vectors u = 0, 1, ... of entries from k0 on, as add does, to sums[u % 2] where
+// the loop is paired, else to sums[0].
+template <class V, int... u, int... lane>
+[[gnu::always_inline]] inline void adds(int n, int k0, const V &keep, V (&sums)[2],
+                                        std::integer_sequence<int, u...> /*vectors*/,
+                                        std::integer_sequence<int, lane...> seq) {
+    constexpr int lanes = sizeof...(lane);
+    (add(n, k0 + u * lanes, keep, sums[paired ? u % 2 : 0], seq), ...);
 }
 
 // Returns the pair count of n by a scan over k from 2 to n / 2, a vector of entries k on and
@@ -156,22 +173,15 @@ template <int... lane>
     // k runs from 2 to half, so there are half - 1 values of k; the vectors take the most
     // they can, counted up front so that the loop has one counter to step and test.
     const int whole = (half - 1) / lanes * lanes;
-    vec failed = {};
+    // Where the loop is paired, two sums, of alternate vectors, so that each addition waits
+    // on the one two before.
+    vec sums[2] = {};
     const vec all = ~vec{};
     int j = 0;
-    if constexpr (paired) {
-        // Two sums, of alternate vectors, so that each addition waits on the one two before.
-        vec other = {};
-#pragma GCC unroll 4
-        for (; j + 2 * lanes <= whole; j += 2 * lanes) {
-            add(n, 2 + j, all, failed, seq);
-            add(n, 2 + j + lanes, all, other, seq);
-        }
-        failed += other;
-    }
-    // Unrolled, the loop spends fewer instructions on its control.
-#pragma GCC unroll 8
-    for (; j < whole; j += lanes) add(n, 2 + j, all, failed, seq);
+    for (; j + unrolled * lanes <= whole; j += unrolled * lanes)
+        adds(n, 2 + j, all, sums, std::make_integer_sequence<int, unrolled>(), seq);
+    for (; j < whole; j += lanes) add(n, 2 + j, all, sums[0], seq);
+    vec failed = sums[0] + sums[1];
     const int rest = half - 1 - whole; // values of k left, fewer than a vector
     int sum = 0;
     if (whole > 0 && rest > 0) {

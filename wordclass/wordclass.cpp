@@ -314,9 +314,16 @@ int run(int in, FILE *out, FILE *err, size_t cap) {
         } else {
             // Each mark is followed by a line feed while more marks are due, so that a
             // terminal shows it at once. The program has one thread, so the output stream
-            // needs no lock. The loop spells readword out, so that its quick path is inlined.
-            word w;
-            for (long long left = t.value; left > 0 && (quick(s, w) || general(s, w)); --left) {
+            // needs no lock. The loop spells readword out, so that its quick path is inlined;
+            // the general path reads into a word of its own, so that the quick path's word,
+            // whose address is never taken, stays in registers.
+            for (long long left = t.value; left > 0; --left) {
+                word w;
+                if (!quick(s, w)) {
+                    word g;
+                    if (!general(s, g)) break;
+                    w = g;
+                }
                 const char m = mark(w.len, w.first, w.before_last, w.last);
                 if (putc_unlocked(m, out) == EOF || (left > 1 && putc_unlocked('\n', out) == EOF)) {
                     written = false;
