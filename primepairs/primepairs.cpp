@@ -6,6 +6,14 @@
 #include <cstring>
 #include <utility>
 
+// The byte reads and writes of a stream that skip its lock, which one thread does not need:
+// POSIX's getc_unlocked and putc_unlocked, the Windows C library's _getc_nolock and
+// _putc_nolock.
+#ifdef _WIN32
+#define getc_unlocked _getc_nolock
+#define putc_unlocked _putc_nolock
+#endif
+
 int composite[table_size];
 
 namespace {
