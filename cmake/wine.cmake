@@ -10,9 +10,13 @@ if(NOT EXISTS ${wineprefix}/system.reg)
 endif()
 find_program(WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine REQUIRED)
 # The server goes on in the background, its standard streams away from ctest's, which would
-# otherwise wait for it.
-add_test(NAME wine.start COMMAND env WINEPREFIX=${wineprefix} sh -c "exec \"$0\" --persistent \
-                                 </dev/null >/dev/null 2>&1" ${WINESERVER})
+# otherwise wait for it. wineboot then brings up the session's own services, which the first
+# programs of a new session would otherwise start while many tests start beside them: some
+# test programs then never exit.
+list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " wine)
+set(quiet "</dev/null >/dev/null 2>&1")
+set(start "WINEPREFIX=${wineprefix} ${WINESERVER} --persistent ${quiet} && ${wine} wineboot ${quiet}")
+add_test(NAME wine.start COMMAND sh -c ${start})
 add_test(NAME wine.stop COMMAND env WINEPREFIX=${wineprefix} ${WINESERVER} --kill)
 set_tests_properties(wine.start PROPERTIES FIXTURES_SETUP wine)
 set_tests_properties(wine.stop PROPERTIES FIXTURES_CLEANUP wine)

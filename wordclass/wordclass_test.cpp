@@ -115,12 +115,17 @@ split plain(const std::string &text) {
 // Returns a descriptor of a new empty file, removed once it is closed: Windows has neither
 // files in memory nor streams that write to memory.
 int scratch() {
-    char *name = _tempnam(nullptr, "wordclass_test");
-    const int fd = name == nullptr
-                       ? -1
-                       : _open(name, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY,
-                               _S_IREAD | _S_IWRITE);
-    std::free(name);
+    // A name is free when it is made, but test programs that run together may take the same
+    // one before it is opened: the next name is tried then.
+    constexpr int tries = 100;
+    int fd = -1;
+    for (int t = 0; fd < 0 && t < tries; ++t) {
+        char *name = _tempnam(nullptr, "wordclass_test");
+        if (name == nullptr) break;
+        fd = _open(name, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY,
+                   _S_IREAD | _S_IWRITE);
+        std::free(name);
+    }
     return fd;
 }
 #else
