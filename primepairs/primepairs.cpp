@@ -186,7 +186,10 @@ template <int... lane>
         // One vector more, over the last lanes values of k up to half, of which the first
         // lanes - rest were counted above.
         const vec at = {lane...};
-        add(n, half - (lanes - 1), at >= lanes - rest, failed, seq);
+        // A comparison's lanes are integers of the entries' size, which Clang types as long
+        // where long has 32 bits (Windows): the mask is given the entries' own type.
+        const vec keep = at >= lanes - rest;
+        add(n, half - (lanes - 1), keep, failed, seq);
     } else {
         for (int k = 2 + whole; k <= half; ++k) sum += composite[k] | composite[n - k];
     }
