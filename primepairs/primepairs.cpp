@@ -188,8 +188,8 @@ template <int... lane>
         const vec at = {lane...};
         // A comparison's lanes are integers of the entries' size, which Clang types as long
         // where long has 32 bits (Windows): the mask is given the entries' own type.
-        const vec keep = at >= lanes - rest;
-        add(n, half - (lanes - 1), keep, failed, seq);
+        const vec last = at >= lanes - rest;
+        add(n, half - (lanes - 1), last, failed, seq);
     } else {
         for (int k = 2 + whole; k <= half; ++k) sum += composite[k] | composite[n - k];
     }
