@@ -12,14 +12,43 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <wincrypt.h>
+#endif
+
 namespace {
 
 using testkit::session;
 
+#ifdef _WIN32
+// Returns the hex SHA-256 of text, as the system's cryptographic provider computes it.
+std::string sha256(const std::string &text) {
+    constexpr DWORD bytes = 32;
+    HCRYPTPROV provider = 0;
+    HCRYPTHASH hash = 0;
+    BYTE value[bytes];
+    DWORD size = bytes;
+    std::string hex;
+    if (CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) &&
+        CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash) &&
+        CryptHashData(hash, reinterpret_cast<const BYTE *>(text.data()),
+                      static_cast<DWORD>(text.size()), 0) &&
+        CryptGetHashParam(hash, HP_HASHVAL, value, &size, 0)) {
+        for (DWORD i = 0; i < size; ++i)
+            hex += "0123456789abcdef"[value[i] >> 4], hex += "0123456789abcdef"[value[i] & 15];
+    }
+    if (hash != 0) CryptDestroyHash(hash);
+    if (provider != 0) CryptReleaseContext(provider, 0);
+    return hex;
+}
+#else
 // Returns the hex SHA-256 of text, as the system's sha256sum computes it.
 std::string sha256(const std::string &text) {
     return testkit::run("/usr/bin/sha256sum", text).out.substr(0, 64);
 }
+#endif
 
 // Returns the diagnostic that names token.
 std::string named(const std::string &token) {

@@ -1,9 +1,17 @@
 # Toolchain for a build with Debian's cross compiler for another processor, whose programs and
 # tests run under qemu-user: cmake --toolchain cmake/cross.cmake -DCROSS_ARCH=arm64 ...
-# CROSS_ARCH is a Debian architecture name; amd64 runs the host's own code through qemu too.
+# CROSS_ARCH is a Debian architecture name; amd64 runs the host's own code through qemu too;
+# windows builds for x86-64 Windows (cmake/windows.cmake).
 set(CROSS_ARCH "" CACHE STRING "Debian architecture to build for")
 # The checks that CMake compiles while it configures read this file again and need the name.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CROSS_ARCH)
+
+# x86-64 Windows, with mingw-w64's GCC (or Clang, with CROSS_COMPILER=clang) and the tests run
+# under wine in a prefix of the build folder's own.
+if(CROSS_ARCH STREQUAL windows)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
+  return()
+endif()
 
 # Debian name, GNU triple, CMake's name for the processor, qemu's name for it.
 set(cross_targets

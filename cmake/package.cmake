@@ -2,8 +2,14 @@
 # installs: the four programs, their manual pages, and in share/doc/batch the copyright file
 # (Debian's machine-readable format) and the changelog. The `package` preset configures the
 # build they are made from; cross-built (cmake/cross.cmake), they are for CROSS_ARCH.
-install(FILES cmake/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install_gzipped(cmake/changelog ${CMAKE_INSTALL_DOCDIR})
+# On Windows a zip (`cpack -G ZIP`, batch-VERSION-win64.zip) holds the programs in bin/, their
+# pages as HTML in doc/, and the license as LICENSE.txt.
+if(WIN32)
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+else()
+  install(FILES cmake/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install_gzipped(cmake/changelog ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 option(DEBIAN_FLAGS "Build with the flags of Debian's dpkg-buildflags, all hardening on" OFF)
 
@@ -91,7 +97,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # a Python script, adds python3.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS python3)
-if(package_arch)
+if(WIN32)
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_GENERATOR ZIP)
+elseif(package_arch)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${package_arch})
   # The tarballs of the architectures side by side: batch-0.1.0-Linux-arm64.tar.gz.
   set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${package_arch})

@@ -6,6 +6,14 @@
 #include <cstring>
 #include <utility>
 
+// The byte reads and writes of a stream that skip its lock, which one thread does not need:
+// POSIX's getc_unlocked and putc_unlocked, the Windows C library's _getc_nolock and
+// _putc_nolock.
+#ifdef _WIN32
+#define getc_unlocked _getc_nolock
+#define putc_unlocked _putc_nolock
+#endif
+
 int composite[table_size];
 
 namespace {
@@ -188,7 +196,10 @@ template <int... lane>
         // One vector more, over the last lanes values of k up to half, of which the first
         // lanes - rest were counted above.
         const vec at = {lane...};
-        add(n, half - (lanes - 1), at >= lanes - rest, failed, seq);
+        // A comparison's lanes are integers of the entries' size, which Clang types as long
+        // where long has 32 bits (Windows): the mask is given the entries' own type.
+        const vec last = at >= lanes - rest;
+        add(n, half - (lanes - 1), last, failed, seq);
     } else {
         for (int k = 2 + whole; k <= half; ++k) sum += composite[k] | composite[n - k];
     }

@@ -150,6 +150,16 @@ const question questions[] = {{"wide", wide, &testkit::vector_sets::avx2},
 INSTANTIATE_TEST_SUITE_P(Primepairs, PrimepairsChoice, testing::ValuesIn(questions),
                          [](const auto &info) { return std::string(info.param.name); });
 
+#ifdef _WIN32
+
+// Windows starts a program by no .preinit_array, where a question could come before every
+// constructor.
+TEST(PrimepairsEarly, AnswersAsTheProcessor) {
+    GTEST_SKIP() << "Windows has no .preinit_array to ask in before the constructors";
+}
+
+#else
+
 // The last argument of a run of these tests that asks wider() first at start-up.
 constexpr const char *wider_first = "--ask-wider-early";
 
@@ -190,6 +200,13 @@ TEST(PrimepairsEarly, AnswersWiderAsTheProcessor) {
 
 #endif
 
+#endif
+
+#ifdef _WIN32
+// Why the tests of run on streams of the test's own making are skipped on Windows.
+constexpr const char *nocookies = "Windows' C library makes no streams over functions";
+#else
+
 // Input for run that hands out its text, then fails with a read error or ends.
 struct source {
     std::string text;
@@ -228,6 +245,8 @@ ssize_t take(void *cookie, const char *buf, size_t size) {
     return static_cast<ssize_t>(size);
 }
 
+#endif
+
 // A run on streams that fail: its input, which stream fails, and what it must leave.
 struct failing {
     const char *name;
@@ -252,6 +271,9 @@ class PrimepairsStreams : public testing::TestWithParam<failing> {
 // A failed read or write ends the run with status 1 and one line, which stands after the
 // answers that could be written; after a failed write nothing more is read.
 TEST_P(PrimepairsStreams, EndTheRunWithOneLine) {
+#ifdef _WIN32
+    GTEST_SKIP() << nocookies;
+#else
     const failing &f = GetParam();
     std::string screen;
     source src{f.input, f.read_fails};
@@ -269,6 +291,7 @@ TEST_P(PrimepairsStreams, EndTheRunWithOneLine) {
     EXPECT_EQ(screen, f.screen);
     EXPECT_EQ(status, 1);
     EXPECT_LE(src.given, f.most);
+#endif
 }
 
 // Returns text n times over.
@@ -305,6 +328,9 @@ class PrimepairsRun : public testing::Test {
 // n / 2 - 1 pairs, counts of every length up to five digits for the largest n, more than the
 // sieve's table gives any n.
 TEST_F(PrimepairsRun, AnswersFromTheTableItIsGiven) {
+#ifdef _WIN32
+    GTEST_SKIP() << nocookies;
+#else
     std::fill(composite, composite + table_size, 0);
     std::string screen;
     source src{"32770 20002 2000 200 22 4 3 0", false};
@@ -319,6 +345,7 @@ TEST_F(PrimepairsRun, AnswersFromTheTableItIsGiven) {
     std::fclose(err);
     EXPECT_EQ(screen, "16384\n10000\n999\n99\n10\n1\n0\n");
     EXPECT_EQ(status, 0);
+#endif
 }
 
 } // namespace

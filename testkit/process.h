@@ -21,7 +21,8 @@ struct options {
     std::vector<std::string> args; // arguments after the program's name
     const char *inpath = nullptr;  // standard input from this file instead of the input text
     bool noinput = false;          // standard input closed
-    const char *outpath = nullptr; // standard output to this file instead of a pipe
+    const char *outpath = nullptr; // standard output to this file instead of a pipe; on
+                                   // Windows, "/dev/full" is a pipe whose reader has gone
     bool merged = false;           // standard error on the pipe of standard output
     std::chrono::milliseconds limit = std::chrono::seconds(60);
 };
@@ -35,6 +36,13 @@ outcome run(const std::string &program, const std::string &input, const options 
 outcome run(const std::string &program, const std::string &input,
             std::chrono::milliseconds limit = std::chrono::seconds(60),
             const char *outpath = nullptr);
+
+// Whether a dialogue can run on a terminal: Windows has no pseudo-terminals.
+#ifdef _WIN32
+constexpr bool terminals = false;
+#else
+constexpr bool terminals = true;
+#endif
 
 // A running program that the test talks to in turn: it writes a piece of input, then waits
 // for the answer before it writes the next. On a terminal, standard input and output are a
@@ -61,8 +69,12 @@ class dialogue {
     int ended(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
   private:
+#ifdef _WIN32
+    void *process_ = nullptr, *in_ = nullptr, *out_ = nullptr; // the system's handles
+#else
     int pid_ = -1, in_ = -1, out_ = -1;
     bool terminal_;
+#endif
     std::string seen_;
 };
 

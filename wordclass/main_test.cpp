@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // On a terminal each mark and the line feed after it show as soon as the word is typed.
 TEST(Wordclass, KeepsPaceWithATerminal) {
+    if (!testkit::terminals) GTEST_SKIP() << "Windows has no pseudo-terminals to type on";
     testkit::dialogue d(PROGRAM, true);
     d.send("3\n78\n");
     EXPECT_EQ(d.await("+\n"), "+\n");
@@ -135,6 +136,7 @@ TEST(Wordclass, KeepsPaceWithATerminal) {
 // Input that ends early on a terminal (^D at the start of a line) ends the run, the last mark
 // with its line feed.
 TEST(Wordclass, EndsEarlyOnATerminal) {
+    if (!testkit::terminals) GTEST_SKIP() << "Windows has no pseudo-terminals to type on";
     testkit::dialogue d(PROGRAM, true);
     d.send("3\n78\n");
     EXPECT_EQ(d.await("+\n"), "+\n");
@@ -157,6 +159,7 @@ class WordclassTerminal : public testing::TestWithParam<typed> {};
 // ^D after the text of a line sends that text; a second ^D then ends the input, and the run
 // with it, without a third.
 TEST_P(WordclassTerminal, EndsAtTheSecondEndOfFile) {
+    if (!testkit::terminals) GTEST_SKIP() << "Windows has no pseudo-terminals to type on";
     testkit::dialogue d(PROGRAM, true);
     d.send(GetParam().keys);
     EXPECT_EQ(d.await(GetParam().marks), GetParam().marks);

@@ -11,6 +11,12 @@
 #include <cstring>
 #include <utility>
 
+// The byte write of a stream that skips its lock, which one thread does not need: POSIX's
+// putc_unlocked, the Windows C library's _putc_nolock.
+#ifdef _WIN32
+#define putc_unlocked _putc_nolock
+#endif
+
 namespace {
 
 constexpr int base = 10;

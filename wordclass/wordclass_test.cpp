@@ -4,8 +4,13 @@
 #include "wordclass.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <sys/mman.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -14,6 +19,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -105,10 +111,34 @@ split plain(const std::string &text) {
     return r;
 }
 
+#ifdef _WIN32
+// Returns a descriptor of a new empty file, removed once it is closed: Windows has neither
+// files in memory nor streams that write to memory.
+int scratch() {
+    // A name is free when it is made, but test programs that run together may take the same
+    // one before it is opened: the next name is tried then.
+    constexpr int tries = 100;
+    int fd = -1;
+    for (int t = 0; fd < 0 && t < tries; ++t) {
+        char *name = _tempnam(nullptr, "wordclass_test");
+        if (name == nullptr) break;
+        fd = _open(name, _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY | _O_TEMPORARY,
+                   _S_IREAD | _S_IWRITE);
+        std::free(name);
+    }
+    return fd;
+}
+#else
+// Returns a descriptor of a new empty file in memory.
+int scratch() {
+    return memfd_create("wordclass_test", 0);
+}
+#endif
+
 // A file in memory that holds a text, open for reading from its start.
 class memory_file {
   public:
-    explicit memory_file(const std::string &text) : fd_(memfd_create("wordclass_test", 0)) {
+    explicit memory_file(const std::string &text) : fd_(scratch()) {
         for (size_t done = 0; fd_ >= 0 && done < text.size();) {
             const ssize_t n = write(fd_, text.data() + done, text.size() - done);
             if (n <= 0) break;
@@ -299,11 +329,13 @@ TEST(WordclassReader, TellsAFailedReadFromTheEnd) {
     EXPECT_FALSE(readword(*s, w));
     EXPECT_TRUE(s->failed);
 
+#ifndef _WIN32 // where a folder opens as no descriptor
     const int dir = open("/", O_RDONLY | O_DIRECTORY);
     attach(*s, dir);
     EXPECT_FALSE(readword(*s, w));
     EXPECT_EQ(s->failed, dir >= 0);
     if (dir >= 0) close(dir);
+#endif
 
     const memory_file empty("");
     attach(*s, empty.fd());
@@ -323,20 +355,33 @@ struct result {
 // not 0, right before the call.
 result run_on(const std::string &text, size_t cap, FILE *out = nullptr, int left = 0) {
     const memory_file file(text);
+#ifdef _WIN32
+    FILE *own = _fdopen(scratch(), "w+b");
+    FILE *err = _fdopen(scratch(), "w+b");
+#else
     char *marks = nullptr, *diagnostics = nullptr;
     size_t marks_size = 0, diagnostics_size = 0;
     FILE *own = open_memstream(&marks, &marks_size);
     FILE *err = open_memstream(&diagnostics, &diagnostics_size);
+#endif
     result e{};
     if (left != 0) errno = left;
     e.status = run(file.fd(), out != nullptr ? out : own, err, cap);
     e.offset = lseek(file.fd(), 0, SEEK_CUR);
+#ifdef _WIN32
+    for (auto [stream, text] : {std::pair{own, &e.out}, std::pair{err, &e.err}}) {
+        std::rewind(stream);
+        for (int c; (c = std::getc(stream)) != EOF;) *text += static_cast<char>(c);
+        std::fclose(stream);
+    }
+#else
     std::fclose(own);
     std::fclose(err);
     e.out.assign(marks, marks_size);
     e.err.assign(diagnostics, diagnostics_size);
     std::free(marks);
     std::free(diagnostics);
+#endif
     return e;
 }
 
@@ -379,10 +424,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WordclassRun, TakesTheEndForTheEndWhateverErrnoHolds) {
     // A reader that took the end for an interruption would read on for ever; the alarm's
     // signal ends the test program instead.
+    // Windows has no alarm: the test's own time bound ends it there.
+#ifndef _WIN32
     constexpr unsigned bound = 20; // seconds
     alarm(bound);
+#endif
     const result e = run_on("2 78", chunk, nullptr, EINTR);
+#ifndef _WIN32
     alarm(0);
+#endif
     EXPECT_EQ(e.out, "+\n");
     EXPECT_EQ(e.err, "");
     EXPECT_EQ(e.status, 0);
@@ -392,7 +442,15 @@ TEST(WordclassRun, TakesTheEndForTheEndWhateverErrnoHolds) {
 // when it has no mark to write and its flush has nothing to pass on.
 TEST(WordclassRun, ReportsAnOutputStreamThatFailedBefore) {
     for (const char *input : {"0", "", "2 78 135"}) {
+#ifdef _WIN32
+        // Windows has no full device; a pipe whose reader has gone fails every write too.
+        int ends[2] = {-1, -1};
+        ASSERT_EQ(_pipe(ends, BUFSIZ, _O_BINARY), 0);
+        _close(ends[0]);
+        FILE *out = _fdopen(ends[1], "wb");
+#else
         FILE *out = std::fopen("/dev/full", "w");
+#endif
         ASSERT_NE(out, nullptr);
         std::fputc('x', out);
         EXPECT_NE(std::fflush(out), 0);
