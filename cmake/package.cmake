@@ -1,15 +1,48 @@
 # A Debian package (`cpack -G DEB`) and a tarball (`cpack -G TGZ`) of what `cmake --install`
 # installs: the four programs, their manual pages, and in share/doc/batch the copyright file
 # (Debian's machine-readable format) and the changelog. The `package` preset configures the
-# build they are made from; cross-built (cmake/cross.cmake), they are for CROSS_ARCH.
+# build they are made from; cross-built (cmake/cross.cmake), they are for CROSS_ARCH. The
+# source package's files in debian/ give both their maintainer, description and copyright.
 # On Windows a zip (`cpack -G ZIP`, batch-VERSION-win64.zip) holds the programs in bin/, their
 # pages as HTML in doc/, and the license as LICENSE.txt.
 if(WIN32)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
 else()
-  install(FILES cmake/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install_gzipped(cmake/changelog ${CMAKE_INSTALL_DOCDIR})
 endif()
+
+# The name and version of the project, of its changelog's newest entry and of debian/'s must
+# be the same: a release changes all three.
+foreach(log IN ITEMS cmake/changelog debian/changelog)
+  file(STRINGS ${log} top LIMIT_COUNT 1)
+  if(NOT top MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}(-[0-9]+)?\\) ")
+    message(FATAL_ERROR "${log} begins with '${top}', not with ${PROJECT_NAME}'s version "
+                        "${PROJECT_VERSION}, which CMakeLists.txt sets")
+  endif()
+endforeach()
+
+# The maintainer, section and description of the packages are debian/control's: its long
+# description's lines lose their first blank, and " ." stands for an empty line.
+file(STRINGS debian/control control)
+set(long "")
+set(in_description OFF)
+foreach(line IN LISTS control)
+  if(line MATCHES "^Maintainer: (.*)")
+    set(CPACK_PACKAGE_CONTACT "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^Section: (.*)")
+    set(CPACK_DEBIAN_PACKAGE_SECTION "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^Description: (.*)")
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_MATCH_1}")
+    set(in_description ON)
+  elseif(in_description AND line MATCHES "^ (.*)")
+    string(REGEX REPLACE "^\\.$" "" text "${CMAKE_MATCH_1}")
+    list(APPEND long "${text}")
+  else()
+    set(in_description OFF)
+  endif()
+endforeach()
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION ${long})
 
 option(DEBIAN_FLAGS "Build with the flags of Debian's dpkg-buildflags, all hardening on" OFF)
 
@@ -82,19 +115,15 @@ foreach(program IN ITEMS termcount bigfact wordclass primepairs)
   endif()
 endforeach()
 
-set(CPACK_PACKAGE_CONTACT "Seed dcc59c3d maintainers <maintainers@users.noreply.c-seed-dcc59c3d.example>")
-# Debian wants a synopsis under 80 characters and description lines within 80 columns.
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "console filters: 3n+1 terms, factorials, word marks, prime pairs")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "termcount counts the terms of 3n+1 walks within a limit, bigfact prints exact\n"
-       "factorials up to 1776!, wordclass marks a counted list of words, and\n"
-       "primepairs counts the ways to write numbers as sums of two primes. Each reads\n"
-       "standard input and writes one answer per input to standard output.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+<<<<<<< HEAD
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # dpkg-shlibdeps reads the libraries the programs link and writes the Depends field; batchcut,
 # a Python script, adds python3.
+=======
+# dpkg-shlibdeps reads the libraries the programs link and writes the Depends field.
+>>>>>>> i29
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS python3)
 if(WIN32)

@@ -77,15 +77,16 @@ TEST_P(Filter, RefusesArguments) {
     }
 }
 
-// Standard input closed, or a directory: a read error is no end of the input.
+// Standard input open for writing only (as `0>/dev/null` opens it), or a directory: a read
+// error is no end of the input.
 TEST_P(Filter, ReportsInputThatCannotBeRead) {
     const filter &f = GetParam();
     const std::string word = std::string(f.name) + ": cannot read standard input\n";
-    testkit::options closed;
-    closed.noinput = true;
+    testkit::options writeonly;
+    writeonly.unreadable = true;
     testkit::options directory;
     directory.inpath = "/";
-    for (const auto *how : {&closed, &directory}) {
+    for (const auto *how : {&writeonly, &directory}) {
         auto r = testkit::run(f.path, "", *how);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, word);

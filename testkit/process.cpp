@@ -78,8 +78,11 @@ outcome run(const std::string &program, const std::string &input, const options 
 
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) fail("pipe");
-    const int infd = how.inpath != nullptr ? open(how.inpath, O_RDONLY) : how.noinput ? -1 : in[0];
-    if (how.inpath != nullptr && infd < 0) fail(how.inpath);
+    // Unreadable input is a descriptor 0 that is open but fails every read, not a closed one
+    // that a library preloaded into the child could fill with a file of its own.
+    const char *inpath = how.unreadable ? "/dev/null" : how.inpath;
+    const int infd = inpath == nullptr ? in[0] : open(inpath, how.unreadable ? O_WRONLY : O_RDONLY);
+    if (inpath != nullptr && infd < 0) fail(inpath);
     const int outfd = how.outpath == nullptr ? out[1] : open(how.outpath, O_WRONLY);
     if (outfd < 0) fail(how.outpath == nullptr ? "pipe" : how.outpath);
     pid_t pid = start(program, how.args, infd, outfd, how.merged ? outfd : err[1]);
@@ -134,10 +137,8 @@ outcome run(const std::string &program, const std::string &input, const options 
     if (WIFEXITED(status) && !result.timedout) result.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status) && !result.timedout) result.signal = WTERMSIG(status);
     // The child shared the input file's offset, so it shows how far the program read.
-    if (how.inpath != nullptr) {
-        result.consumed = lseek(infd, 0, SEEK_CUR);
-        close(infd);
-    }
+    if (how.inpath != nullptr) result.consumed = lseek(infd, 0, SEEK_CUR);
+    if (infd != in[0]) close(infd);
     return result;
 }
 

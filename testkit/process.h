@@ -20,7 +20,7 @@ struct outcome {
 struct options {
     std::vector<std::string> args; // arguments after the program's name
     const char *inpath = nullptr;  // standard input from this file instead of the input text
-    bool noinput = false;          // standard input closed
+    bool unreadable = false;       // standard input open for writing only: every read fails
     const char *outpath = nullptr; // standard output to this file instead of a pipe; on
                                    // Windows, "/dev/full" is a pipe whose reader has gone
     bool merged = false;           // standard error on the pipe of standard output

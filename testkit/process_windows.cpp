@@ -124,7 +124,8 @@ outcome run(const std::string &program, const std::string &input, const options 
     makepipe(err_read, err_write, false);
     HANDLE child_in = in_read;
     if (how.inpath != nullptr) child_in = infile = openfile(how.inpath, false);
-    if (how.noinput) child_in = nullptr;
+    // The null device opened for writing only, as 0>/dev/null opens it: every read fails.
+    if (how.unreadable) child_in = infile = openfile("NUL", true);
     // Windows has no full device; a pipe whose reader has gone fails every write as well.
     const bool full = how.outpath != nullptr && std::string(how.outpath) == "/dev/full";
     HANDLE child_out = out_write;
