@@ -117,13 +117,8 @@ endforeach()
 
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-<<<<<<< HEAD
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # dpkg-shlibdeps reads the libraries the programs link and writes the Depends field; batchcut,
 # a Python script, adds python3.
-=======
-# dpkg-shlibdeps reads the libraries the programs link and writes the Depends field.
->>>>>>> i29
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS python3)
 if(WIN32)
