@@ -192,10 +192,8 @@ std::vector<int> span(int first, int last) {
 // of where the 16- and 64-character steps from the end stop.
 std::vector<int> positions(int len) {
     if (len <= 200) return span(0, len - 1);
-    std::vector<int> v{0, len / 2, len - 1};
-    for (const int step : {16, 64})
-        for (const int off : {-1, 0}) v.push_back(len % step + off < 0 ? 0 : len % step + off);
-    return v;
+    const int r16 = len % 16, r64 = len % 64; // characters before the whole steps
+    return {0, len / 2, len - 1, std::max(r16 - 1, 0), r16, std::max(r64 - 1, 0), r64};
 }
 
 class Readers : public testing::TestWithParam<reach> {};
