@@ -139,7 +139,7 @@ char *fact(int n) {
     return result;
 }
 
-int run(FILE *in, FILE *out, FILE *err) {
+int run(FILE *in, FILE *out, FILE *err, factorials table) {
     int status = 0;
     token t;
     while (next(in, t)) {
@@ -147,7 +147,7 @@ int run(FILE *in, FILE *out, FILE *err) {
             // A number gets its label; only one from 0 to maxn has a value to follow it.
             const int n = static_cast<int>(t.value);
             const bool supported = n >= 0 && n <= maxn;
-            std::fprintf(out, "%d!\n%s\n", n, supported ? fact(n) : "");
+            std::fprintf(out, "%d!\n%s\n", n, supported ? table(n) : "");
             if (std::ferror(out)) break; // a failed write ends the run
             if (supported) continue;
         }

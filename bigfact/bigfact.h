@@ -27,8 +27,11 @@ char *spmul_by(int k, char *a, char *b);
 // Returns n! as decimal text for 0 <= n <= maxn, in a buffer that the next call overwrites.
 char *fact(int n);
 
-// Answers each number read from in on out: its label "n!", then its factorial for 0 to maxn
-// or an empty line for another int. Names on err each token that has no factorial and goes
-// on; stops at the first failed write. Returns the exit status: 1 when it wrote anything to
-// err, else 0.
-int run(FILE *in, FILE *out, FILE *err);
+// A source of factorials: n! as decimal text for 0 <= n <= maxn, as fact gives it.
+using factorials = char *(*)(int n);
+
+// Answers each number read from in on out: its label "n!", then its factorial from table for
+// 0 to maxn or an empty line for another int. Names on err each token that has no factorial
+// and goes on; stops at the first failed write. Returns the exit status: 1 when it wrote
+// anything to err, else 0.
+int run(FILE *in, FILE *out, FILE *err, factorials table = fact);

@@ -165,6 +165,83 @@ INSTANTIATE_TEST_SUITE_P(
                     operands{"slash_among_digits", "3", std::string(33, '4') + "/" + "5"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Operand lengths that fall in one part of the digit readers, which read 16 or 64
+// characters at a time from the end, then one at a time; `cap` stands for the capacity of the
+// operand, 5000 digits for the first and 2502 for the second.
+struct reach {
+    const char *name;
+    bool second;              // the operand that gets the non-digit
+    std::vector<int> lengths; // cap among them for the capacity
+};
+
+void PrintTo(const reach &r, std::ostream *os) {
+    *os << r.name;
+}
+
+constexpr int cap = -1; // stands for the operand's capacity in a reach
+
+// Returns the lengths from first to last.
+std::vector<int> span(int first, int last) {
+    std::vector<int> v;
+    for (int n = first; n <= last; ++n) v.push_back(n);
+    return v;
+}
+
+// Returns the positions of a text of len characters that a non-digit is tried at: every one
+// up to 200 characters, and beyond, the first, the last, the middle and those on both sides
+// of where the 16- and 64-character steps from the end stop.
+std::vector<int> positions(int len) {
+    if (len <= 200) return span(0, len - 1);
+    const int r16 = len % 16, r64 = len % 64; // characters before the whole steps
+    return {0, len / 2, len - 1, std::max(r16 - 1, 0), r16, std::max(r64 - 1, 0), r64};
+}
+
+class Readers : public testing::TestWithParam<reach> {};
+
+// Every kernel refuses an operand with any byte but a digit anywhere in it: '/' and ':', the
+// bytes on both sides of the digits, at every position; each other byte at the classes of
+// positions. The same operand with a digit there is multiplied, so the refusal is the check's.
+TEST_P(Readers, RefuseEveryNonDigitInEveryKernel) {
+    const bool second = GetParam().second;
+    const int capacity = second ? 2502 : 5000;
+    for (int k = 0; k < kernels(); ++k) {
+        for (int len : GetParam().lengths) {
+            if (len == cap) len = capacity;
+            std::string digits(len, '0');
+            for (int i = 0; i < len; ++i) digits[i] = static_cast<char>('0' + (7 * i + 3) % 10);
+            const std::string other = "7";
+            const auto product = [&](const std::string &text) {
+                std::string x = second ? other : text, y = second ? text : other;
+                return std::string(spmul_by(k, x.data(), y.data()));
+            };
+            const std::string expected =
+                second ? schoolbook(other, digits) : schoolbook(digits, other);
+            ASSERT_EQ(product(digits), expected) << "kernel " << k << ", " << len << " digits";
+            for (int byte = 1; byte < 256; ++byte) {
+                if (byte >= '0' && byte <= '9') continue;
+                const bool beside = byte == '/' || byte == ':';
+                const std::vector<int> tried =
+                    beside ? positions(len) : std::vector<int>{0, len / 2, len - 1};
+                for (const int p : tried) {
+                    std::string text = digits;
+                    text[p] = static_cast<char>(byte);
+                    ASSERT_EQ(product(text), "") << "kernel " << k << ", " << len
+                                                 << " characters, byte " << byte << " at " << p;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SpmulOperands, Readers,
+    testing::Values(
+        reach{"first_short", false, span(1, 15)}, reach{"first_medium", false, span(16, 63)},
+        reach{"first_long", false, {64, 65, 79, 80, 127, 128, 129, 143, 200, 1001, cap}},
+        reach{"second_short", true, span(1, 15)}, reach{"second_medium", true, span(16, 63)},
+        reach{"second_long", true, {64, 65, 79, 80, 127, 128, 129, 143, 200, 1001, cap}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST(SpmulOperands, MayBeOverwrittenByTheProduct) {
     char result[16] = "12345";
     char six[] = "6";

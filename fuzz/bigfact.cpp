@@ -1,6 +1,9 @@
 // Drives bigfact's input loop with arbitrary bytes and checks every byte of its output, its
 // diagnostics and its status against a plain model of the same rules: its own tokenizer, and
-// factorials for small n built as (n - 1)! * n by plain multiplication.
+// every factorial up to maxn built as (n - 1)! * n by plain multiplication. The loop takes its
+// factorials from a table built once, each by one call of the multiplier, as (n - 1)! * n,
+// and checked once against the model's; building each afresh, as the program does, would cost
+// a thousand times the rest of an input. The multiplier has a target of its own.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -12,15 +15,14 @@
 
 namespace {
 
-constexpr int exact = 300;   // largest n whose factorial the model builds
 constexpr size_t shown = 40; // characters of a refused token that its diagnostic shows
 
-// Returns the decimal text of n! for every n up to exact, each the one before times n.
-const std::vector<std::string> &factorials() {
+// Returns the decimal text of n! for every n up to maxn, each the one before times n.
+const std::vector<std::string> &model_factorials() {
     static const std::vector<std::string> table = [] {
         std::vector<std::string> t{"1"};
         std::vector<int> digits{1}; // least significant first
-        for (int n = 1; n <= exact; ++n) {
+        for (int n = 1; n <= maxn; ++n) {
             int carry = 0;
             for (int &d : digits) {
                 const int v = d * n + carry;
@@ -38,6 +40,24 @@ const std::vector<std::string> &factorials() {
     return table;
 }
 
+// Returns n! from a table that the multiplier built once, each entry (n - 1)! * n; aborts
+// when an entry differs from the model's.
+char *built(int n) {
+    static std::vector<std::string> table = [] {
+        std::vector<std::string> t{"1"};
+        for (int i = 1; i <= maxn; ++i) {
+            std::string last = t.back(), factor = std::to_string(i);
+            t.emplace_back(spmul(last.data(), factor.data()));
+            if (t.back() != model_factorials()[i]) {
+                std::fprintf(stderr, "the multiplier's %d! differs from the model's\n", i);
+                std::abort();
+            }
+        }
+        return t;
+    }();
+    return table[n].data();
+}
+
 // Returns whether c is white space in the C locale.
 bool blank(int c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -47,7 +67,6 @@ bool blank(int c) {
 struct expected {
     std::string out, err;
     int status = 0;
-    std::vector<size_t> large; // offsets in out of factorials beyond the model's table
 };
 
 // Returns the diagnostic for a refused token, shown as typed up to its cut.
@@ -89,13 +108,7 @@ expected model(const std::string &in) {
         if (in_int) {
             e.out += std::to_string(value) + "!\n";
             if (value >= 0 && value <= maxn) {
-                if (value <= exact) {
-                    e.out += factorials()[value];
-                } else {
-                    e.large.push_back(e.out.size());
-                    e.out += std::to_string(value); // stands for the factorial, checked apart
-                }
-                e.out += '\n';
+                e.out += model_factorials()[value] + '\n';
                 continue;
             }
             e.out += '\n';
@@ -112,18 +125,6 @@ std::string drain(FILE *f, char **text, const size_t *size) {
     std::string s(*text, *size);
     std::free(*text);
     return s;
-}
-
-// Returns whether text, a factorial of n beyond the model's table, is digits without a
-// leading zero and ends in as many zeros as n! has factors of 5.
-bool plausible(const std::string &text, long long n) {
-    if (text.empty() || text[0] == '0') return false;
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    size_t fives = 0;
-    for (long long p = 5; p <= n; p *= 5) fives += static_cast<size_t>(n / p);
-    const size_t zeros = text.size() - text.find_last_not_of('0') - 1;
-    return zeros == fives;
 }
 
 // Aborts with the input and the first difference between what came and what was expected.
@@ -144,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
     FILE *out = open_memstream(&outtext, &outsize);
     FILE *err = open_memstream(&errtext, &errsize);
     if (in == nullptr || out == nullptr || err == nullptr) std::abort();
-    const int status = run(in, out, err);
+    const int status = run(in, out, err, built);
     std::fclose(in);
     const std::string got = drain(out, &outtext, &outsize);
     const std::string goterr = drain(err, &errtext, &errsize);
@@ -155,20 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
         std::fprintf(stderr, "status %d, expected %d\n", status, want.status);
         std::abort();
     }
-    // Compare piece by piece: each factorial beyond the table stands in the model as its n.
-    size_t g = 0, w = 0;
-    for (const size_t at : want.large) {
-        if (got.compare(g, at - w, want.out, w, at - w) != 0)
-            differ("standard output", got.substr(g), want.out.substr(w));
-        g += at - w;
-        const size_t nend = want.out.find('\n', at), gend = got.find('\n', g);
-        const long long n = std::stoll(want.out.substr(at, nend - at));
-        if (gend == std::string::npos || !plausible(got.substr(g, gend - g), n))
-            differ("a large factorial", got.substr(g), want.out.substr(at));
-        g = gend;
-        w = nend;
-    }
-    if (got.compare(g, std::string::npos, want.out, w, std::string::npos) != 0)
-        differ("standard output", got.substr(g), want.out.substr(w));
+    if (got != want.out) differ("standard output", got, want.out);
     return 0;
 }

@@ -1,5 +1,5 @@
-// Drives bigfact's multiplier spmul alone with two operands of lengths from none to a little
-// beyond its capacity, and checks each product against a plain long multiplication.
+// Drives each kernel of bigfact's multiplier spmul alone with two operands of lengths from none
+// to a little beyond its capacity, and checks each product against a plain long multiplication.
 // An input is two lengths, then the bytes that the operands' characters are drawn from:
 //   - a length is one byte below 0xf0, whose low 7 bits give 0 to 127 characters, or that byte
 //     and two more, a big-endian v, for v characters when v is at most `longest`, else for
@@ -114,17 +114,19 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
     const std::string a = draw(la, data + at, size - at, 0);
     const std::string b = draw(lb, data + at, size - at, la);
     const std::string want = model(a, b);
-    // spmul takes mutable texts, so it gets copies.
-    std::string x = a, y = b;
-    const std::string got = spmul(x.data(), y.data());
-    if (got != want) {
-        size_t p = 0;
-        while (p < got.size() && p < want.size() && got[p] == want[p]) ++p;
-        std::fprintf(stderr,
-                     "%zu x %zu characters: product of %zu digits, expected %zu, first "
-                     "difference at digit %zu\n",
-                     la, lb, got.size(), want.size(), p);
-        std::abort();
+    // Every kernel that the processor runs; spmul takes mutable texts, so each gets copies.
+    for (int k = 0; k < kernels(); ++k) {
+        std::string x = a, y = b;
+        const std::string got = spmul_by(k, x.data(), y.data());
+        if (got != want) {
+            size_t p = 0;
+            while (p < got.size() && p < want.size() && got[p] == want[p]) ++p;
+            std::fprintf(stderr,
+                         "kernel %d, %zu x %zu characters: product of %zu digits, expected %zu, "
+                         "first difference at digit %zu\n",
+                         k, la, lb, got.size(), want.size(), p);
+            std::abort();
+        }
     }
     return 0;
 }

@@ -112,6 +112,46 @@ TEST_P(Filter, StopsAtAFailedWrite) {
         EXPECT_LT(r.consumed, 1 << 19);
 }
 
+// A program whose manual page states the size of its reads, and an input file that it stops
+// reading before the end: the offset that it leaves to a program sharing the descriptor.
+struct chunked {
+    const char *name, *path;
+    std::string input, output;
+    long long offset;
+};
+
+void PrintTo(const chunked &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class Chunks : public testing::TestWithParam<chunked> {};
+
+// The input is read a chunk at a time, as the page says, and no further than the count needs.
+TEST_P(Chunks, EndAtTheChunkOfTheLastWordNeeded) {
+    const chunked &c = GetParam();
+    const file_input in(c.input);
+    testkit::options how;
+    how.inpath = in.path();
+    auto r = testkit::run(c.path, "", how);
+    EXPECT_EQ(r.out, c.output);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.consumed, c.offset);
+}
+
+constexpr long long kib = 1024;
+
+// wordclass reads in chunks of 64 KiB: its count and words end in the first chunk, or the
+// last word needed in the second.
+INSTANTIATE_TEST_SUITE_P(Reads, Chunks,
+                         testing::Values(chunked{"wordclass_first", WORDCLASS,
+                                                 "1 ab " + std::string(200000, 'x'), "+", 64 * kib},
+                                         chunked{"wordclass_second", WORDCLASS,
+                                                 "2 ab" + std::string(70000, ' ') + "cd " +
+                                                     std::string(200000, 'x'),
+                                                 "+\n+", 128 * kib}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(All, Filter, testing::ValuesIn(filters),
                          [](const auto &info) { return std::string(info.param.name); });
 
