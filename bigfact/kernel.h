@@ -431,7 +431,7 @@ template <int w, int lift> struct kernel {
             else
                 prepare2<false, chained>(c, t, da, acc, g, out, links, s);
         } else {
-            if constexpr (chained) chain<0, block>(links, s);
+            if constexpr (chained) loop(links, s);
             if (added)
                 prepare<true>(c, t, da, acc, g, out);
             else
@@ -439,15 +439,31 @@ template <int w, int lift> struct kernel {
         }
     }
 
-    // Keeps x in a general register, in the kernel where that was measured to pay: an empty
+    // Keeps x in a general register, in the kernels where that was measured to pay: an empty
     // instruction that takes and gives x in one. Clang would otherwise pack two registers'
     // chains into one vector register, whose adds and shifts take longer on the chain's
-    // path: its AVX-512 kernel took 1.17 times as long so. In the AVX2 kernel the pinned
-    // chains ran some 7% slower with either compiler, and in the 16-byte kernel, whose
-    // chains run between the pass's steps, they gained nothing here and cost arm64's
-    // estimates a little, so the compilers choose there.
+    // path: its AVX-512 kernel took 1.17 times as long so, and GCC's 16-byte kernel, its
+    // steps written out, 1.2 times on llvm-mca's Neoverse N1 model and 1.8 on V1. In the
+    // AVX2 kernel the pinned chains ran some 7% slower with either compiler, so the
+    // compilers choose there.
     [[gnu::always_inline]] static inline void general(word &x) {
         if constexpr (w != 2) asm("" : "+r"(x));
+    }
+
+    // Runs the chains through the block at c, as chain<0, block> does, for the wide kernels:
+    // a loop unrolled by pragma, where GCC at -O2 keeps each register's chain apart. Written
+    // out as chain is, GCC 12 at -O2 packs the AVX2 kernel's two registers into one vector
+    // register, which llvm-mca's Zen 4 model put at 1.44 times the cycles.
+    [[gnu::always_inline]] static inline void loop(std::uint32_t *c, word (&s)[registers]) {
+#pragma GCC unroll 16
+        for (int i = 0; i < block; ++i)
+#pragma GCC unroll 4
+            for (int r = 0; r < registers; ++r) {
+                const word carry = (fields == 2 && i % period == 0 ? s[r] & held : s[r]) >> shift;
+                s[r] = load<word>(c + stride * i + std::ptrdiff_t{fields} * r) + carry;
+                general(s[r]);
+                store(c + stride * i + std::ptrdiff_t{fields} * r, s[r]);
+            }
     }
 
     // Runs the chains through the time steps from..to - 1 of the block at c: each row adds
