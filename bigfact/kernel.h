@@ -275,14 +275,16 @@ template <int w, int lift> struct kernel {
         for (; i + stretch <= len; i += stretch) {
             const char *c = text + len - i - stretch;
             // Kept a loop, which the compilers vectorize well, not unrolled into single
-            // steps, which they turn into poorer shuffles.
+            // steps, which they turn into poorer shuffles; in bytes, so that the vectors
+            // compare 16 characters at a time, not 4.
+            std::uint8_t wrong = 0;
 #pragma GCC unroll 1
             for (int k = 0; k < stretch; ++k) {
-                const unsigned v =
-                    static_cast<unsigned char>(c[stretch - 1 - k]) - static_cast<unsigned>('0');
-                d[i + k] = static_cast<T>(v);
-                bad |= v > 9 ? 1 : 0;
+                const auto v = static_cast<std::uint8_t>(c[stretch - 1 - k] - '0');
+                d[i + k] = v;
+                wrong |= static_cast<std::uint8_t>(v > 9 ? 1 : 0);
             }
+            bad |= wrong;
         }
         for (; i < len; ++i) {
             const unsigned v =
@@ -429,7 +431,7 @@ template <int w, int lift> struct kernel {
             else
                 prepare2<false, chained>(c, t, da, acc, g, out, links, s);
         } else {
-            if constexpr (chained) chain(links, s, 0, block);
+            if constexpr (chained) loop(links, s);
             if (added)
                 prepare<true>(c, t, da, acc, g, out);
             else
@@ -437,24 +439,24 @@ template <int w, int lift> struct kernel {
         }
     }
 
-    // Keeps x in a general register, in the kernel where that was measured to pay: an empty
+    // Keeps x in a general register, in the kernels where that was measured to pay: an empty
     // instruction that takes and gives x in one. Clang would otherwise pack two registers'
     // chains into one vector register, whose adds and shifts take longer on the chain's
-    // path: its AVX-512 kernel took 1.17 times as long so. In the AVX2 kernel the pinned
-    // chains ran some 7% slower with either compiler, and in the 16-byte kernel, whose
-    // chains run between the pass's steps, they gained nothing here and cost arm64's
-    // estimates a little, so the compilers choose there.
+    // path: its AVX-512 kernel took 1.17 times as long so, and GCC's 16-byte kernel, its
+    // steps written out, 1.2 times on llvm-mca's Neoverse N1 model and 1.8 on V1. In the
+    // AVX2 kernel the pinned chains ran some 7% slower with either compiler, so the
+    // compilers choose there.
     [[gnu::always_inline]] static inline void general(word &x) {
-        if constexpr (w == 4) asm("" : "+r"(x));
+        if constexpr (w != 2) asm("" : "+r"(x));
     }
 
-    // Runs the chains through the time steps from..to - 1 of the block at c: each row adds
-    // its carry to the encoded x and keeps the sum in place of it.
-    [[gnu::always_inline]] static inline void chain(std::uint32_t *c, word (&s)[registers],
-                                                    int from, int to) {
-        // Unrolled whole, so that which steps clear the fields is known at each step.
+    // Runs the chains through the block at c, as chain<0, block> does, for the wide kernels:
+    // a loop unrolled by pragma, where GCC at -O2 keeps each register's chain apart. Written
+    // out as chain is, GCC 12 at -O2 packs the AVX2 kernel's two registers into one vector
+    // register, which llvm-mca's Zen 4 model put at 1.44 times the cycles.
+    [[gnu::always_inline]] static inline void loop(std::uint32_t *c, word (&s)[registers]) {
 #pragma GCC unroll 16
-        for (int i = from; i < to; ++i)
+        for (int i = 0; i < block; ++i)
 #pragma GCC unroll 4
             for (int r = 0; r < registers; ++r) {
                 const word carry = (fields == 2 && i % period == 0 ? s[r] & held : s[r]) >> shift;
@@ -462,6 +464,33 @@ template <int w, int lift> struct kernel {
                 general(s[r]);
                 store(c + stride * i + std::ptrdiff_t{fields} * r, s[r]);
             }
+    }
+
+    // Runs the chains through the time steps from..to - 1 of the block at c: each row adds
+    // its carry to the encoded x and keeps the sum in place of it. Written out step by step
+    // and register by register, whatever a compiler would unroll, so that which steps clear
+    // the fields is known at each.
+    template <int from, int to>
+    [[gnu::always_inline]] static inline void chain(std::uint32_t *c, word (&s)[registers]) {
+        links<from>(c, s, std::make_integer_sequence<int, to - from>());
+    }
+
+    // Runs the steps from + i of the chains, as chain does.
+    template <int from, int... i>
+    [[gnu::always_inline]] static inline void links(std::uint32_t *c, word (&s)[registers],
+                                                    std::integer_sequence<int, i...> /*steps*/) {
+        (link<from + i>(c, s, std::make_integer_sequence<int, registers>()), ...);
+    }
+
+    // Runs step i of the chains in the registers r, as chain does.
+    template <int i, int... r>
+    [[gnu::always_inline]] static inline void link(std::uint32_t *c, word (&s)[registers],
+                                                   std::integer_sequence<int, r...> /*registers*/) {
+        constexpr bool clear = fields == 2 && i % period == 0;
+        ((s[r] = load<word>(c + stride * i + std::ptrdiff_t{fields} * r) +
+                 ((clear ? s[r] & held : s[r]) >> shift),
+          general(s[r]), store(c + stride * i + std::ptrdiff_t{fields} * r, s[r])),
+         ...);
     }
 
     // prepare for the 16-byte kernel, two time steps to a vector of 16-bit lanes; runs the
@@ -484,18 +513,8 @@ template <int w, int lift> struct kernel {
         }
         stagger2(da, t, a);
         stagger2(da, t + pairs, a + pairs / 2);
-#pragma GCC unroll 8
-        for (int j = 0; j < pairs; ++j) {
-            const int p = t + 2 * j;
-            dg[j] = digits_of2(f[j]);
-            narrow x = (dg[j] & g.inner2) + a[j] * g.dv2 + entry2<added>(acc + p);
-            // enc(x) = x + bias * (x / 10 + 1), the quotient plus one formed at once, for
-            // one multiply-accumulate and a shift where the vector unit has it.
-            const narrow q1 = (x * tenth + (1U << tenth_shift)) >> tenth_shift;
-            x += q1 * bias;
-            store(c + stride * p, __builtin_convertvector(x, twice));
-            if constexpr (chained) chain(links, s, 2 * j, 2 * j + 2);
-        }
+        forms2<added, chained>(c, t, acc, g, f, a, dg, links, s,
+                               std::make_integer_sequence<int, pairs>());
         // Lanes 0 and 4 of each vector hold the last row's digits of its two steps.
         if constexpr (by_halfwords) {
             // x86, little-endian, has no shuffle of 16-bit lanes across a vector: the 32-bit
@@ -520,6 +539,34 @@ template <int w, int lift> struct kernel {
             const int p = t + 2 * j;
             store(out + p, as<halves>(heads).lower);
         }
+    }
+
+    // Forms the encoded x of the vectors j of prepare2's pass, from the digits dg it keeps of
+    // the sums f and the first operand digits a, and runs the chains' two steps after each
+    // when `chained`: written out vector by vector, so that each step's place in the chains
+    // is known whatever a compiler would unroll.
+    template <bool added, bool chained, int... j>
+    [[gnu::always_inline]] static inline void
+    forms2(std::uint32_t *c, int t, const std::uint16_t *acc, const lanes_of &g, const narrow *f,
+           const narrow *a, narrow *dg, std::uint32_t *links, word (&s)[registers],
+           std::integer_sequence<int, j...> /*vectors*/) {
+        (form2<added, chained, j>(c, t + 2 * j, acc, g, f[j], a[j], dg[j], links, s), ...);
+    }
+
+    // Forms the encoded x of vector j of prepare2's pass, for the time steps p and p + 1, as
+    // forms2 does.
+    template <bool added, bool chained, int j>
+    [[gnu::always_inline]] static inline void
+    form2(std::uint32_t *c, int p, const std::uint16_t *acc, const lanes_of &g, const narrow &f,
+          const narrow &a, narrow &dg, std::uint32_t *links, word (&s)[registers]) {
+        dg = digits_of2(f);
+        narrow x = (dg & g.inner2) + a * g.dv2 + entry2<added>(acc + p);
+        // enc(x) = x + bias * (x / 10 + 1), the quotient plus one formed at once, for one
+        // multiply-accumulate and a shift where the vector unit has it.
+        const narrow q1 = (x * tenth + (1U << tenth_shift)) >> tenth_shift;
+        x += q1 * bias;
+        store(c + stride * p, __builtin_convertvector(x, twice));
+        if constexpr (chained) chain<2 * j, 2 * j + 2>(links, s);
     }
 
     // Returns in v[m] the first operand digits that the rows of the time steps t + 2 * m
@@ -547,7 +594,12 @@ template <int w, int lift> struct kernel {
         return f - (as<narrow>(as<signs2>(f) >= static_cast<std::int16_t>(bias)) & bias);
 #else
         const narrow lowered = f - bias;
+#if __has_builtin(__builtin_elementwise_min)
+        // Clang would compare and select here too, as in digits_of.
+        return __builtin_elementwise_min(lowered, f);
+#else
         return lowered < f ? lowered : f;
+#endif
 #endif
     }
 

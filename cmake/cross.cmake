@@ -1,12 +1,15 @@
 # Toolchain for a build with Debian's cross compiler for another processor, whose programs and
 # tests run under qemu-user: cmake --toolchain cmake/cross.cmake -DCROSS_ARCH=arm64 ...
 # CROSS_ARCH is a Debian architecture name; amd64 runs the host's own code through qemu too;
-# windows builds for x86-64 Windows (cmake/windows.cmake).
+# windows builds for x86-64 Windows (cmake/windows.cmake). CROSS_COMPILER is gcc, Debian's
+# TRIPLE-g++ (mingw-w64's for Windows), or a Clang such as clang++-16, which builds for the
+# triple with the same cross packages' headers and libraries.
 set(CROSS_ARCH "" CACHE STRING "Debian architecture to build for")
-# The checks that CMake compiles while it configures read this file again and need the name.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CROSS_ARCH)
+set(CROSS_COMPILER gcc CACHE STRING "gcc, or a Clang compiler to build for the target with")
+# The checks that CMake compiles while it configures read this file again and need the names.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CROSS_ARCH CROSS_COMPILER)
 
-# x86-64 Windows, with mingw-w64's GCC (or Clang, with CROSS_COMPILER=clang) and the tests run
+# x86-64 Windows, with mingw-w64's GCC (or Clang, with CROSS_COMPILER=clang++-16) and the tests run
 # under wine in a prefix of the build folder's own.
 if(CROSS_ARCH STREQUAL windows)
   include(${CMAKE_CURRENT_LIST_DIR}/windows.cmake)
@@ -36,8 +39,17 @@ math(EXPR at "${at} + 1")
 list(GET cross_targets ${at} qemu)
 
 set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_C_COMPILER ${triple}-gcc)
-set(CMAKE_CXX_COMPILER ${triple}-g++)
+if(CROSS_COMPILER STREQUAL gcc)
+  set(CMAKE_C_COMPILER ${triple}-gcc)
+  set(CMAKE_CXX_COMPILER ${triple}-g++)
+else()
+  # Clang finds the cross packages' GCC, headers and libraries by the triple.
+  string(REPLACE clang++ clang c_compiler "${CROSS_COMPILER}")
+  set(CMAKE_C_COMPILER ${c_compiler})
+  set(CMAKE_CXX_COMPILER ${CROSS_COMPILER})
+  set(CMAKE_C_COMPILER_TARGET ${triple})
+  set(CMAKE_CXX_COMPILER_TARGET ${triple})
+endif()
 # Cached per emulator, so that a build folder configured anew for another target finds its own.
 find_program(QEMU_${qemu} qemu-${qemu} REQUIRED)
 set(qemu ${QEMU_${qemu}})

@@ -5,11 +5,9 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(triple x86_64-w64-mingw32)
-set(CROSS_COMPILER "" CACHE STRING "C++ compiler for Windows: empty for mingw-w64's GCC")
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CROSS_COMPILER)
 # A PE header holds the time of the link unless told not to; packages must not.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
-if(CROSS_COMPILER)
+if(NOT CROSS_COMPILER STREQUAL gcc)
   set(CMAKE_C_COMPILER ${triple}-gcc-posix)
   set(CMAKE_CXX_COMPILER ${CROSS_COMPILER})
   set(CMAKE_CXX_COMPILER_TARGET ${triple})
