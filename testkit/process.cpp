@@ -142,14 +142,6 @@ outcome run(const std::string &program, const std::string &input, const options 
     return result;
 }
 
-outcome run(const std::string &program, const std::string &input, std::chrono::milliseconds limit,
-            const char *outpath) {
-    options how;
-    how.limit = limit;
-    how.outpath = outpath;
-    return run(program, input, how);
-}
-
 dialogue::dialogue(const std::string &program, bool terminal) : terminal_(terminal) {
     std::signal(SIGPIPE, SIG_IGN);
     int child_in = -1, child_out = -1;

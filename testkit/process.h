@@ -33,9 +33,14 @@ outcome run(const std::string &program, const std::string &input, const options 
 
 // Runs program with input on its standard input and collects its output, killing it once
 // limit has passed. With outpath, standard output goes to that file instead of a pipe.
-outcome run(const std::string &program, const std::string &input,
-            std::chrono::milliseconds limit = std::chrono::seconds(60),
-            const char *outpath = nullptr);
+inline outcome run(const std::string &program, const std::string &input,
+                   std::chrono::milliseconds limit = std::chrono::seconds(60),
+                   const char *outpath = nullptr) {
+    options how;
+    how.limit = limit;
+    how.outpath = outpath;
+    return run(program, input, how);
+}
 
 // Whether a dialogue can run on a terminal: Windows has no pseudo-terminals.
 #ifdef _WIN32

@@ -174,14 +174,6 @@ outcome run(const std::string &program, const std::string &input, const options 
     return result;
 }
 
-outcome run(const std::string &program, const std::string &input, std::chrono::milliseconds limit,
-            const char *outpath) {
-    options how;
-    how.limit = limit;
-    how.outpath = outpath;
-    return run(program, input, how);
-}
-
 dialogue::dialogue(const std::string &program, bool terminal) {
     if (terminal) throw std::runtime_error("Windows has no pseudo-terminals");
     HANDLE child_in = nullptr, child_out = nullptr;
