@@ -18,7 +18,9 @@ top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 bindir = os.path.join(top, "build", "bin")
 batchcut = os.path.join(top, "batchcut", "batchcut")
 sshd = "/usr/sbin/sshd"
-cores = [2, 3, 4, 5, 6]  # the cores hosts are pinned to, one each, in turn
+allowed = sorted(os.sched_getaffinity(0))  # the cores this run may use (taskset sets them)
+cores = allowed[:5]  # the cores hosts are pinned to, one each, in turn, when timing
+sender = allowed[5:]  # where parallel and batchcut run then: the rest
 tag = "b30%d" % os.getpid()  # in the name of everything set up here, so none can collide
 net = "169.254.30."  # link-local; the client is .100, host i is .i
 runtime = 120  # seconds a run may take before it counts as hung
@@ -524,10 +526,13 @@ def median(values):
     return (values[len(values) // 2] + values[(len(values) - 1) // 2]) / 2
 
 
-def timing(runs=3):
+def timing(runs=5):
     """Times bigfact's batch of 3000 numbers in parts of 100: plainly on one core, then on 1,
     2, 3 and 5 cores, with parallel here and on as many hosts, one core each, with and
-    without a master connection; the median of runs runs. Then times ssh's cost per part."""
+    without a master connection, the four in turn; the median of runs runs. Then times ssh's
+    cost per part. The hosts take the first 5 cores this run may use, the sender the rest."""
+    if len(allowed) < 6:
+        raise SystemExit("hosts: --time needs 6 cores, 5 for the hosts and 1 for the sender")
     hosts = lab(len(cores), pinned=True)
     try:
         print("hosts: %d hosts up in %.1f s" % (len(cores), hosts.up()), flush=True)
@@ -547,9 +552,8 @@ def timing(runs=3):
         def batch(n, master=None, slots=2):
             """Returns the recipe on n cores: here when master is None, else on n hosts with
             slots job slots each. The parts run on the first n cores, parallel and batchcut
-            on the others (a machine of their own, as the hosts' client is), or all on all
-            when none is left."""
-            mine = cores[n:] or cores
+            on the sender's (a machine of their own, as the hosts' client is)."""
+            mine = sender
             cut = pin(mine, [sys.executable, batchcut, "cut", "bigfact"])
             join = pin(mine, [sys.executable, batchcut, "join", "bigfact"])
             if master is None:
@@ -563,16 +567,21 @@ def timing(runs=3):
                 argv.remove("-M")
             return [cut, pin(mine, argv), join]
 
-        def best(argvs, feed=path):
-            return median([timed(argvs, feed, client) for _ in range(runs)])
+        def best(*recipes, feed=path):
+            """Returns the median time of each recipe, the recipes run in turn, runs times."""
+            times = [[] for _ in recipes]
+            for _ in range(runs):
+                for argvs, seen in zip(recipes, times):
+                    seen.append(timed(argvs, feed, client))
+            return [median(seen) for seen in times]
 
-        plain_ = best([pin(cores[:1], ["./bigfact"])])
+        print("hosts: hosts on cores %s, parallel and batchcut on %s" % (
+            ",".join(map(str, cores)), ",".join(map(str, sender))), flush=True)
+        plain_, = best([pin(cores[:1], ["./bigfact"])])
         print("hosts: bigfact, 3000 numbers: %.2f s plain on core %d" % (plain_, cores[0]))
         for n in (1, 2, 3, 5):
-            here = best(batch(n))
-            one = best(batch(n, master=True, slots=1))
-            two = best(batch(n, master=True))
-            alone = best(batch(n, master=False))
+            here, one, two, alone = best(batch(n), batch(n, master=True, slots=1),
+                                         batch(n, master=True), batch(n, master=False))
             print("hosts: %d core%s: parallel here %.2f s; on %d host%s with a master %.2f s"
                   " with 1 job slot each (%.0f%% of the throughput here), %.2f s with 2 (%.0f%%);"
                   " %.2f s with 2 and no master" % (
@@ -583,14 +592,14 @@ def timing(runs=3):
         with open(empty, "w") as file:
             file.write("0\n" * 30)
         idle = "cat >/dev/null"
-        here = best([pin(cores[1:], ["parallel", "-j", "1", "--pipe", "-N", "1", idle])],
-                    empty)
+        here, = best([pin(sender, ["parallel", "-j", "1", "--pipe", "-N", "1", idle])],
+                     feed=empty)
         for master in (True, False):
             argv = hosts.parallel("bigfact", hosts.sshlogins([1], 1), 1)
             argv[-1] = idle
             if not master:
                 argv.remove("-M")
-            away = best([pin(cores[1:], argv)], empty)
+            away, = best([pin(sender, argv)], feed=empty)
             print("hosts: ssh costs %.3f s a part %s a master" % (
                 (away - here) / 30, "with" if master else "without"), flush=True)
     finally:
