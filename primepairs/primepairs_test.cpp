@@ -5,6 +5,7 @@
 
 #include "cpu.h"
 #include "process.h"
+#include "table.h"
 
 #include <unistd.h>
 
@@ -76,16 +77,12 @@ struct loop {
     bool (*runs)();
 };
 
-void PrintTo(const loop &l, std::ostream *os) {
-    *os << l.name;
-}
-
 // Returns true: for the loops that every machine runs.
 bool always() {
     return true;
 }
 
-class PrimepairsLoop : public testing::TestWithParam<loop> {
+class PrimepairsLoop : public testkit::table<loop> {
   protected:
     void SetUp() override {
         if (!GetParam().runs()) GTEST_SKIP() << "this machine cannot run the loop";
@@ -121,8 +118,7 @@ const loop loops[] = {{"base", pairs_base, always},
 #endif
                       {"dispatched", pairs, always}};
 
-INSTANTIATE_TEST_SUITE_P(Primepairs, PrimepairsLoop, testing::ValuesIn(loops),
-                         [](const auto &info) { return std::string(info.param.name); });
+TABLE_ROWS(Primepairs, PrimepairsLoop, loops);
 
 #ifdef PRIMEPAIRS_WIDE
 
@@ -133,11 +129,7 @@ struct question {
     bool testkit::vector_sets::*set;
 };
 
-void PrintTo(const question &q, std::ostream *os) {
-    *os << q.name;
-}
-
-class PrimepairsChoice : public testing::TestWithParam<question> {};
+class PrimepairsChoice : public testkit::table<question> {};
 
 // Each answer is what the processor runs, read from the processor itself.
 TEST_P(PrimepairsChoice, FollowsTheProcessor) {
@@ -147,8 +139,7 @@ TEST_P(PrimepairsChoice, FollowsTheProcessor) {
 const question questions[] = {{"wide", wide, &testkit::vector_sets::avx2},
                               {"wider", wider, &testkit::vector_sets::avx512f}};
 
-INSTANTIATE_TEST_SUITE_P(Primepairs, PrimepairsChoice, testing::ValuesIn(questions),
-                         [](const auto &info) { return std::string(info.param.name); });
+TABLE_ROWS(Primepairs, PrimepairsChoice, questions);
 
 #ifdef _WIN32
 
@@ -256,14 +247,10 @@ struct failing {
     size_t most;        // bytes of input that it may read at most
 };
 
-void PrintTo(const failing &f, std::ostream *os) {
-    *os << f.name;
-}
-
 constexpr const char *unreadable = "primepairs: cannot read standard input\n";
 constexpr const char *unwritable = "primepairs: cannot write standard output\n";
 
-class PrimepairsStreams : public testing::TestWithParam<failing> {
+class PrimepairsStreams : public testkit::table<failing> {
   protected:
     static void SetUpTestSuite() { gen(); }
 };
@@ -301,19 +288,15 @@ std::string repeat(const std::string &text, int n) {
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(
+TABLE_ROWS(
     Primepairs, PrimepairsStreams,
-    testing::Values(failing{"read_error_after_answers", "4 10 ", true, false,
-                            std::string("1\n2\n") + unreadable, 5},
-                    failing{"read_error_inside_a_number", "4 1", true, false,
-                            std::string("1\n") + unreadable, 3},
-                    failing{"read_error_at_once", "", true, false, unreadable, 0},
-                    failing{"write_error_at_the_end", "4 0", false, true, unwritable, 3},
-                    failing{"write_error_before_a_refusal", "4 abc 10", false, true, unwritable, 8},
-                    failing{"write_error_then_read_error", "4 ", true, true, unwritable, 2},
-                    failing{"write_error_stops_reading", repeat("30030\n", 100000), false, true,
-                            unwritable, 1 << 16}),
-    [](const auto &info) { return std::string(info.param.name); });
+    {{"read_error_after_answers", "4 10 ", true, false, std::string("1\n2\n") + unreadable, 5},
+     {"read_error_inside_a_number", "4 1", true, false, std::string("1\n") + unreadable, 3},
+     {"read_error_at_once", "", true, false, unreadable, 0},
+     {"write_error_at_the_end", "4 0", false, true, unwritable, 3},
+     {"write_error_before_a_refusal", "4 abc 10", false, true, unwritable, 8},
+     {"write_error_then_read_error", "4 ", true, true, unwritable, 2},
+     {"write_error_stops_reading", repeat("30030\n", 100000), false, true, unwritable, 1 << 16}});
 
 class PrimepairsRun : public testing::Test {
   protected:

@@ -26,13 +26,6 @@ void expect_refusal(const std::string &program, const std::string &input, const 
     EXPECT_EQ(r.status, 1);
 }
 
-void expect_full_output_reported(const std::string &program, const std::string &name,
-                                 const std::string &input) {
-    auto r = run(program, input, std::chrono::seconds(60), "/dev/full");
-    EXPECT_EQ(r.err, name + ": cannot write standard output\n");
-    EXPECT_EQ(r.status, 1);
-}
-
 void expect_ends_on_noise(const std::string &program, const std::string &name, int big,
                           bool may_refuse) {
     std::mt19937 rng(20261223);
