@@ -47,7 +47,7 @@ std::string sha256(const std::string &text) {
 #else
 // Returns the hex SHA-256 of text, as the system's sha256sum computes it.
 std::string sha256(const std::string &text) {
-    return testkit::run("/usr/bin/sha256sum", text).out.substr(0, 64);
+    return testkit::run_program("/usr/bin/sha256sum", text).out.substr(0, 64);
 }
 #endif
 
@@ -71,7 +71,7 @@ void PrintTo(const digest &d, std::ostream *os) {
 class Large : public testkit::table<digest> {};
 
 TEST_P(Large, MatchesAnIndependentDigest) {
-    auto r = testkit::run(PROGRAM, std::to_string(GetParam().n) + "\n");
+    auto r = testkit::run_program(PROGRAM, std::to_string(GetParam().n) + "\n");
     EXPECT_EQ(sha256(r.out), GetParam().sha);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -157,7 +157,7 @@ TABLE_ROWS(Bigfact, Unsupported,
 TEST(Bigfact, FlushesTheAnswersBeforeEachDiagnostic) {
     testkit::options merged;
     merged.merged = true;
-    auto r = testkit::run(PROGRAM, "3 -5 abc 4 1777 5\n", merged);
+    auto r = testkit::run_program(PROGRAM, "3 -5 abc 4 1777 5\n", merged);
     EXPECT_EQ(r.out, "3!\n6\n-5!\n\n" + named("-5") + named("abc") + "4!\n24\n1777!\n\n" +
                          named("1777") + "5!\n120\n");
     EXPECT_EQ(r.status, 1);
@@ -173,7 +173,7 @@ class Unwritable : public testkit::table<failed_write> {};
 // With output to a full device, the answers are lost; the flush before a diagnostic is a
 // write like any other, and the first one that fails ends the run with its own line.
 TEST_P(Unwritable, EndsAtTheFirstFailedWrite) {
-    auto r = testkit::run(PROGRAM, GetParam().input, std::chrono::seconds(60), "/dev/full");
+    auto r = testkit::run_program(PROGRAM, GetParam().input, std::chrono::seconds(60), "/dev/full");
     EXPECT_EQ(r.err, GetParam().err);
     EXPECT_EQ(r.status, 1);
 }
@@ -204,7 +204,7 @@ TEST(Bigfact, EndsOnRandomInput) {
     std::mt19937 rng(20261224);
     for (int i = 0; i < 200; ++i) {
         const std::string input = testkit::noise(rng, 300);
-        auto r = testkit::run(PROGRAM, input, std::chrono::seconds(30));
+        auto r = testkit::run_program(PROGRAM, input, std::chrono::seconds(30));
         ASSERT_FALSE(r.timedout) << testing::PrintToString(input);
         EXPECT_EQ(r.status, r.err.empty() ? 0 : 1) << testing::PrintToString(input);
         EXPECT_TRUE(r.err.empty() || r.err.back() == '\n') << testing::PrintToString(input);

@@ -66,7 +66,7 @@ TEST_P(Unsupported, StopsWithADiagnostic) {
 TEST_P(Unsupported, NamesTheTokenAfterTheAnswers) {
     testkit::options merged;
     merged.merged = true;
-    auto r = testkit::run(PROGRAM, GetParam().input, merged);
+    auto r = testkit::run_program(PROGRAM, GetParam().input, merged);
     EXPECT_EQ(r.out, GetParam().output + refused(GetParam().token));
     EXPECT_EQ(r.status, 1);
 }

@@ -113,8 +113,8 @@ TEST_P(PrimepairsLoop, CountsAsThePlainLoopOnAnyTable) {
 // them, and the one that the program calls.
 const loop loops[] = {{"base", pairs_base, always},
 #ifdef PRIMEPAIRS_WIDE
-                      {"avx2", pairs_avx2, wide},
-                      {"avx512", pairs_avx512, wider},
+                      {"avx2", pairs_avx2, has_avx2},
+                      {"avx512", pairs_avx512, has_avx512f},
 #endif
                       {"dispatched", pairs, always}};
 
@@ -136,8 +136,8 @@ TEST_P(PrimepairsChoice, FollowsTheProcessor) {
     EXPECT_EQ(GetParam().answer(), testkit::vectors().*GetParam().set);
 }
 
-const question questions[] = {{"wide", wide, &testkit::vector_sets::avx2},
-                              {"wider", wider, &testkit::vector_sets::avx512f}};
+const question questions[] = {{"has_avx2", has_avx2, &testkit::vector_sets::avx2},
+                              {"has_avx512f", has_avx512f, &testkit::vector_sets::avx512f}};
 
 TABLE_ROWS(Primepairs, PrimepairsChoice, questions);
 
@@ -151,19 +151,19 @@ TEST(PrimepairsEarly, AnswersAsTheProcessor) {
 
 #else
 
-// The last argument of a run of these tests that asks wider() first at start-up.
-constexpr const char *wider_first = "--ask-wider-early";
+// The last argument of a run of these tests that asks has_avx512f() first at start-up.
+constexpr const char *avx512f_first = "--ask-avx512f-early";
 
 // The question asked at start-up and the answer it got.
 const question *early = nullptr;
 bool early_answer = false;
 
-// Asks wide(), or wider() when the last argument is wider_first, before any constructor has
-// run: glibc calls the functions of .preinit_array, with main's arguments, before those of
+// Asks has_avx2(), or has_avx512f() when the last argument is avx512f_first, before any constructor
+// has run: glibc calls the functions of .preinit_array, with main's arguments, before those of
 // .init_array, among them the one of the compilers' run-time library that reads the
 // processor's features. The first question alone finds them unread.
 void ask_early(int argc, char **argv, char ** /*envp*/) {
-    early = &questions[argc > 1 && std::strcmp(argv[argc - 1], wider_first) == 0 ? 1 : 0];
+    early = &questions[argc > 1 && std::strcmp(argv[argc - 1], avx512f_first) == 0 ? 1 : 0];
     early_answer = early->answer();
 }
 
@@ -176,15 +176,15 @@ TEST(PrimepairsEarly, AnswersAsTheProcessor) {
     EXPECT_EQ(early_answer, testkit::vectors().*early->set) << early->name;
 }
 
-// So is wider(), asked first in a run of these tests of its own.
-TEST(PrimepairsEarly, AnswersWiderAsTheProcessor) {
+// So is has_avx512f(), asked first in a run of these tests of its own.
+TEST(PrimepairsEarly, AnswersAvx512fAsTheProcessor) {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
     self[n] = '\0';
     testkit::options how;
-    how.args = {"--gtest_filter=PrimepairsEarly.AnswersAsTheProcessor", wider_first};
-    const testkit::outcome r = testkit::run(self, "", how);
+    how.args = {"--gtest_filter=PrimepairsEarly.AnswersAsTheProcessor", avx512f_first};
+    const testkit::outcome r = testkit::run_program(self, "", how);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ] 1 test."), std::string::npos) << r.out;
 }

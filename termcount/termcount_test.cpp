@@ -290,22 +290,24 @@ TEST(AlgBelowRandom, MatchesThePlainWalk) {
 }
 
 // What reads of one number after another found, up to the first that found none.
-struct outcome {
+struct numbers_read {
     std::vector<long long> numbers;
     bool error = false; // the last read met a read error
 
-    bool operator==(const outcome &o) const { return numbers == o.numbers && error == o.error; }
+    bool operator==(const numbers_read &o) const {
+        return numbers == o.numbers && error == o.error;
+    }
 };
 
-void PrintTo(const outcome &o, std::ostream *os) {
+void PrintTo(const numbers_read &o, std::ostream *os) {
     for (long long v : o.numbers) *os << v << ' ';
     *os << (o.error ? "then a read error" : "then no number");
 }
 
 // Returns what stream extraction of long long finds in the buffer.
-outcome extracted(std::streambuf &b) {
+numbers_read extracted(std::streambuf &b) {
     std::istream in(&b);
-    outcome o;
+    numbers_read o;
     long long v = 0;
     while (in >> v) o.numbers.push_back(v);
     o.error = in.bad();
@@ -313,13 +315,13 @@ outcome extracted(std::streambuf &b) {
 }
 
 // Returns what the reader finds in the buffer.
-outcome reader(std::streambuf &b) {
+numbers_read reader(std::streambuf &b) {
     std::istream in(&b);
     source s(in);
-    outcome o;
+    numbers_read o;
     long long v = 0;
     got g = got::number;
-    while ((g = read(s, v)) == got::number) o.numbers.push_back(v);
+    while ((g = read_number(s, v)) == got::number) o.numbers.push_back(v);
     o.error = g == got::error;
     return o;
 }
@@ -463,7 +465,7 @@ struct reading {
     const char *name;
     std::string text;
     ending how;
-    outcome found;
+    numbers_read found;
 };
 
 class Reading : public testkit::table<reading> {};

@@ -1,3 +1,5 @@
+// The cases that the process tests of every program share: a run that answers, a run that
+// ends in a refusal, and the checks of each.
 #pragma once
 
 #include <string>

@@ -68,7 +68,7 @@ TEST_P(Filter, RefusesArguments) {
         testkit::options how;
         how.args = args;
         how.inpath = in.path();
-        auto r = testkit::run(f.path, "", how);
+        auto r = testkit::run_program(f.path, "", how);
         EXPECT_EQ(r.out, "") << args[0];
         EXPECT_EQ(r.err, f.usage) << args[0];
         EXPECT_EQ(r.status, 2) << args[0];
@@ -86,7 +86,7 @@ TEST_P(Filter, ReportsInputThatCannotBeRead) {
     testkit::options directory;
     directory.inpath = "/";
     for (const auto *how : {&writeonly, &directory}) {
-        auto r = testkit::run(f.path, "", *how);
+        auto r = testkit::run_program(f.path, "", *how);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, word);
         EXPECT_EQ(r.status, 1);
@@ -97,7 +97,7 @@ TEST_P(Filter, ReportsInputThatCannotBeRead) {
 // run; all but termcount stop reading at once, termcount reads on to its own end.
 TEST_P(Filter, StopsAtAFailedWrite) {
     const filter &f = GetParam();
-    const auto last = testkit::run(f.path, f.few, std::chrono::seconds(60), "/dev/full");
+    const auto last = testkit::run_program(f.path, f.few, std::chrono::seconds(60), "/dev/full");
     EXPECT_EQ(last.err, std::string(f.name) + ": cannot write standard output\n");
     EXPECT_EQ(last.status, 1);
 
@@ -106,7 +106,7 @@ TEST_P(Filter, StopsAtAFailedWrite) {
     testkit::options how;
     how.inpath = in.path();
     how.outpath = "/dev/full";
-    auto r = testkit::run(f.path, "", how);
+    auto r = testkit::run_program(f.path, "", how);
     EXPECT_EQ(r.err, std::string(f.name) + ": cannot write standard output\n");
     EXPECT_EQ(r.status, 1);
     if (f.reads_on)
@@ -131,7 +131,7 @@ TEST_P(Chunks, EndAtTheChunkOfTheLastWordNeeded) {
     const file_input in(c.input);
     testkit::options how;
     how.inpath = in.path();
-    auto r = testkit::run(c.path, "", how);
+    auto r = testkit::run_program(c.path, "", how);
     EXPECT_EQ(r.out, c.output);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
