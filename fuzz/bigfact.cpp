@@ -65,7 +65,7 @@ struct expected {
 
 // Returns the diagnostic for the refused token t of the input in.
 std::string refusal(const std::string &in, const testkit::token &t) {
-    return "bigfact: \"" + testkit::shown(in, t) + "\" is not a whole number from 0 to 1776\n";
+    return "bigfact: \"" + testkit::as_shown(in, t) + "\" is not a whole number from 0 to 1776\n";
 }
 
 // Returns what bigfact should do with the input: the label and the factorial of each number

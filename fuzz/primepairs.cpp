@@ -49,7 +49,7 @@ result model(const std::string &in) {
     for (testkit::token t = testkit::next_token(in, 0); t.start < in.size();
          t = testkit::next_token(in, t.end)) {
         if (!t.number || !testkit::in_int(t.value) || t.value > largest) {
-            r.err = "primepairs: \"" + testkit::shown(in, t) +
+            r.err = "primepairs: \"" + testkit::as_shown(in, t) +
                     "\" is not a whole number from -2147483648 to 32770\n";
             r.status = 1;
             return r;

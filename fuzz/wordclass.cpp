@@ -31,7 +31,7 @@ char rule(const std::string &w) {
 
 // Returns the diagnostic for the refused count t of the input in.
 std::string refusal(const std::string &in, const testkit::token &t) {
-    return "wordclass: count \"" + testkit::shown(in, t) +
+    return "wordclass: count \"" + testkit::as_shown(in, t) +
            "\" is not a whole number from -2147483648 to 2147483647\n";
 }
 
@@ -43,14 +43,14 @@ outcome model(const std::string &in) {
     if (!t.number || !testkit::in_int(t.value)) return {"", refusal(in, t), 1};
     const long long count = t.value;
     size_t i = t.end;
-    auto white = [&](size_t at) { return testkit::blank(static_cast<unsigned char>(in[at])); };
+    auto blank_at = [&](size_t at) { return testkit::blank(static_cast<unsigned char>(in[at])); };
 
     std::string out;
     for (long long k = 0; k < count; ++k) {
-        while (i < in.size() && white(i)) ++i;
+        while (i < in.size() && blank_at(i)) ++i;
         if (i == in.size()) break;
         const size_t from = i;
-        while (i < in.size() && !white(i)) ++i;
+        while (i < in.size() && !blank_at(i)) ++i;
         std::string w = in.substr(from, i - from);
         w.resize(std::min(w.find('\0'), w.size())); // the C string that holds it
         out += rule(w);

@@ -32,7 +32,7 @@ struct token {
 };
 
 // Returns whether c, a byte or EOF, is white space in the C locale the program runs in.
-bool space(int c) {
+bool blank(int c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
@@ -55,7 +55,7 @@ void keep(token &t, int &len, int c) {
 bool next(FILE *in, token &t) {
     // One thread reads the stream, so the byte reads need not lock it.
     int c = getc_unlocked(in);
-    while (space(c)) c = getc_unlocked(in);
+    while (blank(c)) c = getc_unlocked(in);
     if (c == EOF) return false;
     int len = 0, ndigits = 0;
     bool negative = c == '-';
@@ -73,7 +73,7 @@ bool next(FILE *in, token &t) {
         std::ungetc(c, in);
         if (negative) t.value = -t.value;
     } else {
-        for (; c != EOF && !space(c); c = getc_unlocked(in)) keep(t, len, c);
+        for (; c != EOF && !blank(c); c = getc_unlocked(in)) keep(t, len, c);
     }
     std::strcpy(t.text + std::min(len, shown), len > shown ? "..." : "");
     // A token cut by a read error may have gone on: it is no token.

@@ -163,7 +163,7 @@ int zeros(unsigned long long t) {
 }
 
 // Tells whether c is white space in the C locale, which stream extraction skips.
-bool space(char c) {
+bool blank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
@@ -225,7 +225,7 @@ got read_number(source &s, long long &v) {
     auto ended = [&] { return done(s.in->bad() ? got::error : got::end); };
 
     for (;;) {
-        while (space(*p)) ++p;
+        while (blank(*p)) ++p;
         if (p < e) break;
         if (!more()) return ended();
     }

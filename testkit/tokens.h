@@ -65,7 +65,7 @@ inline bool in_int(long long value) {
 
 // Returns the bytes of a token as a diagnostic shows them: each byte that is not printable
 // ASCII as '?', and after shown_cap characters, "..." for the rest.
-inline std::string shown(const std::string &text, const token &t) {
+inline std::string as_shown(const std::string &text, const token &t) {
     std::string s;
     for (std::size_t i = t.start; i < t.end && s.size() < shown_cap; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);

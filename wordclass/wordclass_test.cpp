@@ -56,7 +56,7 @@ TABLE_ROWS(Rules, WordclassMark,
             {"100", '?'}, {"3x5", '?'}, {"a34", '?'}, {"9ab", '?'}, {"935x", '?'}});
 
 // Returns whether c is white space in the C locale.
-bool white(char c) {
+bool blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
@@ -75,7 +75,7 @@ struct split {
 split plain(const std::string &text) {
     split r;
     size_t i = 0;
-    while (i < text.size() && white(text[i])) ++i;
+    while (i < text.size() && blank(text[i])) ++i;
     if (i == text.size()) return r;
     r.any = true;
     const size_t start = i;
@@ -84,7 +84,7 @@ split plain(const std::string &text) {
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
     r.number = i > digits;
     if (!r.number)
-        while (i < text.size() && !white(text[i])) ++i;
+        while (i < text.size() && !blank(text[i])) ++i;
     const std::string tok = text.substr(start, i - start);
     for (size_t k = 0; k < tok.size() && k < static_cast<size_t>(shown); ++k) {
         const auto c = static_cast<unsigned char>(tok[k]);
@@ -99,10 +99,10 @@ split plain(const std::string &text) {
         r.in_range = r.value >= INT_MIN && r.value <= INT_MAX;
     }
     while (true) {
-        while (i < text.size() && white(text[i])) ++i;
+        while (i < text.size() && blank(text[i])) ++i;
         if (i == text.size()) break;
         const size_t from = i;
-        while (i < text.size() && !white(text[i])) ++i;
+        while (i < text.size() && !blank(text[i])) ++i;
         std::string w = text.substr(from, i - from);
         r.words.push_back(w.substr(0, w.find('\0')));
     }
