@@ -23,9 +23,7 @@ template <class Row, class = void> struct has_name : std::false_type {};
 template <class Row> struct has_name<Row, std::void_t<decltype(Row::name)>> : std::true_type {};
 
 // A row as a test case holds it: the row itself, which prints as its name when it has one.
-template <class Row> struct row : Row {
-    row(const Row &r) : Row(r) {}
-};
+template <class Row> struct row : Row {};
 
 // Prints a row as its name, or, when it has none, as the row's own PrintTo does.
 template <class Row> void PrintTo(const row<Row> &r, std::ostream *os) {
@@ -41,12 +39,17 @@ template <class Row> class table : public testing::TestWithParam<row<Row>> {
     using row_type = Row;
 };
 
-// Returns the rows as the parameters of a table test.
+// Returns the rows from first to last as the parameters of a table test.
+template <class Row> auto rows(const Row *first, const Row *last) {
+    std::vector<row<Row>> v;
+    for (const Row *r = first; r != last; ++r) v.push_back(row<Row>{*r});
+    return testing::ValuesIn(v);
+}
 template <class Row> auto rows(std::initializer_list<Row> list) {
-    return testing::ValuesIn(std::vector<row<Row>>(list.begin(), list.end()));
+    return rows(list.begin(), list.end());
 }
 template <class Row, std::size_t n> auto rows(const Row (&list)[n]) {
-    return testing::ValuesIn(std::vector<row<Row>>(list, list + n));
+    return rows(list, list + n);
 }
 
 // Names a test case after its row's name, or after its place in the list when it has none.
