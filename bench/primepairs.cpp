@@ -23,7 +23,7 @@ BENCHMARK(sieve)->Unit(benchmark::kMicrosecond);
 // Skips a benchmark of a loop this machine cannot run; returns whether it may run.
 bool runs(benchmark::State &state, int (*loop)(int)) {
 #ifdef PRIMEPAIRS_WIDE
-    if ((loop == pairs_avx2 && !wide()) || (loop == pairs_avx512 && !wider())) {
+    if ((loop == pairs_avx2 && !has_avx2()) || (loop == pairs_avx512 && !has_avx512f())) {
         state.SkipWithError("the machine lacks the loop's instructions");
         return false;
     }

@@ -53,7 +53,7 @@ void reader(benchmark::State &state) {
         std::istringstream in(text);
         source s(in);
         long long v = 0, sum = 0;
-        while (read(s, v) == got::number) sum += v;
+        while (read_number(s, v) == got::number) sum += v;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * 2 * pairs);

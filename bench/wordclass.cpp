@@ -54,7 +54,7 @@ void read_all(benchmark::State &state, const std::string &text) {
 
 constexpr size_t size = 4 << 20; // bytes of each text
 
-// Words of 1 to 12 characters only: the quick path.
+// Words of 1 to 12 characters only: the fast path.
 void short_words(benchmark::State &state) {
     read_all(state, words(size, 1 << 30, 0));
 }
@@ -66,13 +66,13 @@ void one_in_100_long(benchmark::State &state) {
 }
 BENCHMARK(one_in_100_long)->Unit(benchmark::kMillisecond);
 
-// Long words only: the general path's search for white space.
+// Long words only: the slow path's search for white space.
 void long_words(benchmark::State &state) {
     read_all(state, words(size, 1, 0));
 }
 BENCHMARK(long_words)->Unit(benchmark::kMillisecond);
 
-// Short words, one in ten cut by a NUL: the general path's search past the NUL.
+// Short words, one in ten cut by a NUL: the slow path's search past the NUL.
 void nul_cut(benchmark::State &state) {
     read_all(state, words(size, 1 << 30, 10));
 }

@@ -4,6 +4,7 @@
 #include "bigfact.h"
 
 #include "cpu.h"
+#include "table.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,23 +54,25 @@ void PrintTo(const product &p, std::ostream *os) {
     *os << p.a << " x " << p.b;
 }
 
-class Spmul : public testing::TestWithParam<product> {};
+class Spmul : public testkit::table<product> {};
 
 TEST_P(Spmul, MultipliesDigitByDigit) {
     EXPECT_EQ(mul(GetParam().a, GetParam().b), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Small, Spmul,
-                         testing::Values(product{"2", "3", "6"}, product{"5", "5", "25"},
-                                         product{"99", "99", "9801"}, product{"10", "10", "100"},
-                                         product{"120", "6", "720"}, product{"6", "120", "720"},
-                                         product{"1", "1", "1"},
-                                         product{"123456789", "987654321", "121932631112635269"}));
+TABLE_ROWS(Small, Spmul,
+           {{"2", "3", "6"},
+            {"5", "5", "25"},
+            {"99", "99", "9801"},
+            {"10", "10", "100"},
+            {"120", "6", "720"},
+            {"6", "120", "720"},
+            {"1", "1", "1"},
+            {"123456789", "987654321", "121932631112635269"}});
 
 // The product is as long as the operands allow, not trimmed of leading zeros.
-INSTANTIATE_TEST_SUITE_P(Untrimmed, Spmul,
-                         testing::Values(product{"0", "123", "000"}, product{"123", "0", "000"},
-                                         product{"0", "0", "0"}, product{"05", "1", "05"}));
+TABLE_ROWS(Untrimmed, Spmul,
+           {{"0", "123", "000"}, {"123", "0", "000"}, {"0", "0", "0"}, {"05", "1", "05"}});
 
 // (10^n - 1) * (10^m - 1) = 10^(n+m) - 10^n - 10^m + 1, written out without multiplying.
 TEST(SpmulCapacity, FiveThousandNinesTimes99999) {
@@ -96,7 +99,7 @@ void PrintTo(const edge &e, std::ostream *os) {
     *os << e.beyond.la << " x " << e.beyond.lb << " digits";
 }
 
-class Beyond : public testing::TestWithParam<edge> {};
+class Beyond : public testkit::table<edge> {};
 
 // A call beyond capacity yields an empty text, also right after a call that filled the
 // product buffer; the pair next to it within capacity is multiplied.
@@ -108,13 +111,15 @@ TEST_P(Beyond, YieldsAnEmptyText) {
     EXPECT_EQ(mul(a, b), schoolbook(a, b));
 }
 
-INSTANTIATE_TEST_SUITE_P(SpmulCapacity, Beyond,
-                         testing::Values(edge{{5001, 1}, {5000, 1}}, edge{{5000, 6}, {5000, 5}},
-                                         edge{{4999, 7}, {4999, 6}},
-                                         edge{{3000, 2006}, {3000, 2005}},
-                                         edge{{2503, 2503}, {2503, 2502}},
-                                         edge{{2502, 2503}, {2502, 2502}},
-                                         edge{{1, 2503}, {1, 2502}}, edge{{1, 5001}, {2, 2502}}));
+TABLE_ROWS(SpmulCapacity, Beyond,
+           {{{5001, 1}, {5000, 1}},
+            {{5000, 6}, {5000, 5}},
+            {{4999, 7}, {4999, 6}},
+            {{3000, 2006}, {3000, 2005}},
+            {{2503, 2503}, {2503, 2502}},
+            {{2502, 2503}, {2502, 2502}},
+            {{1, 2503}, {1, 2502}},
+            {{1, 5001}, {2, 2502}}});
 
 // Fills the stack below the caller with byte as far as spmul's working storage reaches, so
 // that anything spmul read without having set it first would change its product.
@@ -128,11 +133,7 @@ struct operands {
     std::string a, b;
 };
 
-void PrintTo(const operands &o, std::ostream *os) {
-    *os << o.name;
-}
-
-class Spoilt : public testing::TestWithParam<operands> {};
+class Spoilt : public testkit::table<operands> {};
 
 // Operands that are not runs of digits give the same product whatever the stack held before
 // the call, and it is the empty text, as the header says.
@@ -148,22 +149,24 @@ TEST_P(Spoilt, GiveAProductOfTheOperandsAlone) {
     EXPECT_EQ(products[0], "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SpmulOperands, Spoilt,
-    testing::Values(operands{"letters", "z", "z"}, operands{"signs", "-5", "+5"},
-                    operands{"long_signs", std::string(5000, '-'), "~~~~~"},
-                    operands{"long_tildes", std::string(5000, '~'), "-----"},
-                    operands{"letter_last", "12a", "3"}, operands{"blank_first", "12", " 3"},
-                    operands{"high_byte", "12", "3\xff"}, operands{"empty_first", "", "5"},
-                    operands{"empty_second", "5", ""},
-                    operands{"empty_first_long_second", "", "123456"},
-                    operands{"empty_second_long_first", "123456", ""}, operands{"colon", "1:", "2"},
-                    operands{"colon_second", "2", "1:"}, operands{"slash", "1/", "2"},
-                    operands{"slash_second", "2", "/1"},
-                    operands{"colon_among_digits",
-                             std::string(40, '1') + ":" + std::string(20, '2'), "3"},
-                    operands{"slash_among_digits", "3", std::string(33, '4') + "/" + "5"}),
-    [](const auto &info) { return std::string(info.param.name); });
+TABLE_ROWS(SpmulOperands, Spoilt,
+           {{"letters", "z", "z"},
+            {"signs", "-5", "+5"},
+            {"long_signs", std::string(5000, '-'), "~~~~~"},
+            {"long_tildes", std::string(5000, '~'), "-----"},
+            {"letter_last", "12a", "3"},
+            {"blank_first", "12", " 3"},
+            {"high_byte", "12", "3\xff"},
+            {"empty_first", "", "5"},
+            {"empty_second", "5", ""},
+            {"empty_first_long_second", "", "123456"},
+            {"empty_second_long_first", "123456", ""},
+            {"colon", "1:", "2"},
+            {"colon_second", "2", "1:"},
+            {"slash", "1/", "2"},
+            {"slash_second", "2", "/1"},
+            {"colon_among_digits", std::string(40, '1') + ":" + std::string(20, '2'), "3"},
+            {"slash_among_digits", "3", std::string(33, '4') + "/" + "5"}});
 
 // Operand lengths that fall in one part of the digit readers, which read 16 or 64
 // characters at a time from the end, then one at a time; `cap` stands for the capacity of the
@@ -173,10 +176,6 @@ struct reach {
     bool second;              // the operand that gets the non-digit
     std::vector<int> lengths; // cap among them for the capacity
 };
-
-void PrintTo(const reach &r, std::ostream *os) {
-    *os << r.name;
-}
 
 constexpr int cap = -1; // stands for the operand's capacity in a reach
 
@@ -196,7 +195,7 @@ std::vector<int> positions(int len) {
     return {0, len / 2, len - 1, std::max(r16 - 1, 0), r16, std::max(r64 - 1, 0), r64};
 }
 
-class Readers : public testing::TestWithParam<reach> {};
+class Readers : public testkit::table<reach> {};
 
 // Every kernel refuses an operand with any byte but a digit anywhere in it: '/' and ':', the
 // bytes on both sides of the digits, at every position; each other byte at the classes of
@@ -233,14 +232,13 @@ TEST_P(Readers, RefuseEveryNonDigitInEveryKernel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SpmulOperands, Readers,
-    testing::Values(
-        reach{"first_short", false, span(1, 15)}, reach{"first_medium", false, span(16, 63)},
-        reach{"first_long", false, {64, 65, 79, 80, 127, 128, 129, 143, 200, 1001, cap}},
-        reach{"second_short", true, span(1, 15)}, reach{"second_medium", true, span(16, 63)},
-        reach{"second_long", true, {64, 65, 79, 80, 127, 128, 129, 143, 200, 1001, cap}}),
-    [](const auto &info) { return std::string(info.param.name); });
+TABLE_ROWS(SpmulOperands, Readers,
+           {{"first_short", false, span(1, 15)},
+            {"first_medium", false, span(16, 63)},
+            {"first_long", false, {64, 65, 79, 80, 127, 128, 129, 143, 200, 1001, cap}},
+            {"second_short", true, span(1, 15)},
+            {"second_medium", true, span(16, 63)},
+            {"second_long", true, {64, 65, 79, 80, 127, 128, 129, 143, 200, 1001, cap}}});
 
 TEST(SpmulOperands, MayBeOverwrittenByTheProduct) {
     char result[16] = "12345";
@@ -258,10 +256,6 @@ struct shape {
     std::vector<lengths> pairs;
     int nines; // percent of digits that are 9, the rest drawn evenly from 0 to 9
 };
-
-void PrintTo(const shape &s, std::ostream *os) {
-    *os << s.name;
-}
 
 // Returns the pairs of lengths la x (1 + la % 5) for every first-operand length.
 std::vector<lengths> every_first() {
@@ -293,7 +287,7 @@ std::vector<lengths> edges() {
             {4997, 8}, {4996, 9}, {4995, 10}};
 }
 
-class Differential : public testing::TestWithParam<shape> {};
+class Differential : public testkit::table<shape> {};
 
 // Every kernel of spmul that this processor runs agrees with the plain method on random
 // digits of every pair of lengths in the family, whatever the stack held before the call.
@@ -345,14 +339,13 @@ TEST(SpmulKernels, AreThoseThatTheProcessorRuns) {
                                    << v.avx512bw << " VL " << v.avx512vl;
 }
 
-INSTANTIATE_TEST_SUITE_P(Spmul, Differential,
-                         testing::Values(shape{"every_first_length", every_first(), 0},
-                                         shape{"every_second_length", every_second(), 0},
-                                         shape{"short_pairs", all_up_to(24), 0},
-                                         shape{"short_pairs_of_nines", all_up_to(24), 90},
-                                         shape{"edges", edges(), 0},
-                                         shape{"edges_of_nines", edges(), 95}),
-                         [](const auto &info) { return std::string(info.param.name); });
+TABLE_ROWS(Spmul, Differential,
+           {{"every_first_length", every_first(), 0},
+            {"every_second_length", every_second(), 0},
+            {"short_pairs", all_up_to(24), 0},
+            {"short_pairs_of_nines", all_up_to(24), 90},
+            {"edges", edges(), 0},
+            {"edges_of_nines", edges(), 95}});
 
 struct factorial {
     int n;
@@ -363,17 +356,20 @@ void PrintTo(const factorial &f, std::ostream *os) {
     *os << f.n << '!';
 }
 
-class Fact : public testing::TestWithParam<factorial> {};
+class Fact : public testkit::table<factorial> {};
 
 TEST_P(Fact, BuildsTheFactorial) {
     EXPECT_STREQ(fact(GetParam().n), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Small, Fact,
-                         testing::Values(factorial{0, "1"}, factorial{1, "1"}, factorial{2, "2"},
-                                         factorial{3, "6"}, factorial{10, "3628800"},
-                                         factorial{20, "2432902008176640000"},
-                                         factorial{25, "15511210043330985984000000"}));
+TABLE_ROWS(Small, Fact,
+           {{0, "1"},
+            {1, "1"},
+            {2, "2"},
+            {3, "6"},
+            {10, "3628800"},
+            {20, "2432902008176640000"},
+            {25, "15511210043330985984000000"}});
 
 TEST(FactLarge, HasTheRightLength) {
     EXPECT_EQ(std::strlen(fact(100)), 158u);

@@ -3,6 +3,7 @@
 #include "cases.h"
 #include "noise.h"
 #include "process.h"
+#include "table.h"
 
 #include <algorithm>
 #include <random>
@@ -46,7 +47,7 @@ std::string sha256(const std::string &text) {
 #else
 // Returns the hex SHA-256 of text, as the system's sha256sum computes it.
 std::string sha256(const std::string &text) {
-    return testkit::run("/usr/bin/sha256sum", text).out.substr(0, 64);
+    return testkit::run_program("/usr/bin/sha256sum", text).out.substr(0, 64);
 }
 #endif
 
@@ -67,23 +68,21 @@ void PrintTo(const digest &d, std::ostream *os) {
     *os << d.n << '!';
 }
 
-class Large : public testing::TestWithParam<digest> {};
+class Large : public testkit::table<digest> {};
 
 TEST_P(Large, MatchesAnIndependentDigest) {
-    auto r = testkit::run(PROGRAM, std::to_string(GetParam().n) + "\n");
+    auto r = testkit::run_program(PROGRAM, std::to_string(GetParam().n) + "\n");
     EXPECT_EQ(sha256(r.out), GetParam().sha);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bigfact, Large,
-    testing::Values(
-        digest{100, "6feb514fca2c15d8a3b03310e09c6212aae2644e1a8be10587f23b825d20023e"},
-        digest{1000, "eeb0923558efedb139b345029e01d9b1d394315ce841c8b4d105aafcddf3a330"},
-        digest{1776, "86767f5b4204b77506818edfe996994010850082cffa72cff37a75ee359d15a3"}));
+TABLE_ROWS(Bigfact, Large,
+           {{100, "6feb514fca2c15d8a3b03310e09c6212aae2644e1a8be10587f23b825d20023e"},
+            {1000, "eeb0923558efedb139b345029e01d9b1d394315ce841c8b4d105aafcddf3a330"},
+            {1776, "86767f5b4204b77506818edfe996994010850082cffa72cff37a75ee359d15a3"}});
 
-class Supported : public testing::TestWithParam<session> {};
+class Supported : public testkit::table<session> {};
 
 TEST_P(Supported, PrintsEachFactorial) {
     testkit::expect_answers(PROGRAM, GetParam().input, GetParam().output);
@@ -92,16 +91,15 @@ TEST_P(Supported, PrintsEachFactorial) {
 constexpr char small[] = "0!\n1\n1!\n1\n2!\n2\n3!\n6\n10!\n3628800\n20!\n2432902008176640000\n"
                          "25!\n15511210043330985984000000\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Bigfact, Supported,
-    testing::Values(session{"empty", "", ""}, session{"blank", " \n\t \r\n", ""},
-                    session{"small", "0\n1\n2\n3\n10\n20\n25\n", small},
-                    session{"spread", "0 1\n\n2\t3\r\n 10 20\v25", small},
-                    session{"repeated", "4 4\n4", "4!\n24\n4!\n24\n4!\n24\n"},
-                    session{"labels_as_converted", "007 +5 -0", "7!\n5040\n5!\n120\n0!\n1\n"},
-                    session{"many_leading_zeros", std::string(60, '0') + "3", "3!\n6\n"},
-                    session{"sign_after_digits", "3+4", "3!\n6\n4!\n24\n"}),
-    testkit::by_name);
+TABLE_ROWS(Bigfact, Supported,
+           {{"empty", "", ""},
+            {"blank", " \n\t \r\n", ""},
+            {"small", "0\n1\n2\n3\n10\n20\n25\n", small},
+            {"spread", "0 1\n\n2\t3\r\n 10 20\v25", small},
+            {"repeated", "4 4\n4", "4!\n24\n4!\n24\n4!\n24\n"},
+            {"labels_as_converted", "007 +5 -0", "7!\n5040\n5!\n120\n0!\n1\n"},
+            {"many_leading_zeros", std::string(60, '0') + "3", "3!\n6\n"},
+            {"sign_after_digits", "3+4", "3!\n6\n4!\n24\n"}});
 
 // A run with tokens that have no factorial: the answers to all the others, and one line on
 // standard error for each, in input order.
@@ -111,11 +109,7 @@ struct refusals {
     std::vector<std::string> tokens; // as the diagnostics name them
 };
 
-void PrintTo(const refusals &r, std::ostream *os) {
-    *os << r.name;
-}
-
-class Unsupported : public testing::TestWithParam<refusals> {};
+class Unsupported : public testkit::table<refusals> {};
 
 // Each refused token is named, the run goes on to the end of the input, and the status is 1.
 TEST_P(Unsupported, NamesEachAndGoesOn) {
@@ -126,52 +120,47 @@ TEST_P(Unsupported, NamesEachAndGoesOn) {
 
 constexpr char six[] = "3!\n6\n", sixes[] = "3!\n6\n3!\n6\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Bigfact, Unsupported,
-    testing::Values(
-        refusals{"example", "3 -5 abc 4\n", "3!\n6\n-5!\n\n4!\n24\n", {"-5", "abc"}},
-        refusals{"negative", "-1\n3\n", "-1!\n\n3!\n6\n", {"-1"}},
-        refusals{"above", "3 1777 3", "3!\n6\n1777!\n\n3!\n6\n", {"1777"}},
-        refusals{"int_edges",
-                 "2147483647 -2147483648",
-                 "2147483647!\n\n-2147483648!\n\n",
-                 {"2147483647", "-2147483648"}},
-        refusals{"beyond_int", "3 2147483648 3", sixes, {"2147483648"}},
-        refusals{"below_int", "3 -2147483649 3", sixes, {"-2147483649"}},
-        refusals{"beyond_long", "3 99999999999999999999 3", sixes, {"99999999999999999999"}},
-        refusals{"letters", "3 abc 3", sixes, {"abc"}},
-        refusals{"letters_after_digits", "3 4abc", std::string(six) + "4!\n24\n", {"abc"}},
-        refusals{"letters_after_1777", "1777abc 3", "1777!\n\n3!\n6\n", {"1777", "abc"}},
-        refusals{"sign_after_digits", "3-2+1", "3!\n6\n-2!\n\n1!\n1\n", {"-2"}},
-        refusals{"hex", "0x10", "0!\n1\n", {"x10"}}, refusals{"exponent", "1e5", "1!\n1\n", {"e5"}},
-        refusals{"sign_apart", "3 - 5", "3!\n6\n5!\n120\n", {"-"}},
-        refusals{"sign_alone", "3 +", six, {"+"}}, refusals{"signs", "+-5 3", six, {"+-5"}},
-        refusals{"control", "\x01\x7f 3", six, {"??"}},
-        refusals{"beside_printable", "!~\x1f\x7f 3", six, {"!~??"}},
-        refusals{"beside_white_space", "\b 3\x0e", six, {"?", "?"}},
-        refusals{"beside_digits", "3/ :3", six, {"/", ":3"}},
-        refusals{"nul_and_high_bytes", std::string("a\0b\xff\n3", 6), six, {"a?b?"}},
-        refusals{"only_refused", "x y z", "", {"x", "y", "z"}},
-        refusals{"long", std::string(100, 'x'), "", {std::string(40, 'x') + "..."}},
-        refusals{"forty", std::string(40, 'x') + " 3", six, {std::string(40, 'x')}},
-        refusals{"forty_one", std::string(41, 'x'), "", {std::string(40, 'x') + "..."}},
-        refusals{"forty_digits", std::string(40, '7'), "", {std::string(40, '7')}},
-        refusals{"forty_one_digits", std::string(41, '7'), "", {std::string(40, '7') + "..."}}),
-    testkit::by_name);
+TABLE_ROWS(Bigfact, Unsupported,
+           {{"example", "3 -5 abc 4\n", "3!\n6\n-5!\n\n4!\n24\n", {"-5", "abc"}},
+            {"negative", "-1\n3\n", "-1!\n\n3!\n6\n", {"-1"}},
+            {"above", "3 1777 3", "3!\n6\n1777!\n\n3!\n6\n", {"1777"}},
+            {"int_edges",
+             "2147483647 -2147483648",
+             "2147483647!\n\n-2147483648!\n\n",
+             {"2147483647", "-2147483648"}},
+            {"beyond_int", "3 2147483648 3", sixes, {"2147483648"}},
+            {"below_int", "3 -2147483649 3", sixes, {"-2147483649"}},
+            {"beyond_long", "3 99999999999999999999 3", sixes, {"99999999999999999999"}},
+            {"letters", "3 abc 3", sixes, {"abc"}},
+            {"letters_after_digits", "3 4abc", std::string(six) + "4!\n24\n", {"abc"}},
+            {"letters_after_1777", "1777abc 3", "1777!\n\n3!\n6\n", {"1777", "abc"}},
+            {"sign_after_digits", "3-2+1", "3!\n6\n-2!\n\n1!\n1\n", {"-2"}},
+            {"hex", "0x10", "0!\n1\n", {"x10"}},
+            {"exponent", "1e5", "1!\n1\n", {"e5"}},
+            {"sign_apart", "3 - 5", "3!\n6\n5!\n120\n", {"-"}},
+            {"sign_alone", "3 +", six, {"+"}},
+            {"signs", "+-5 3", six, {"+-5"}},
+            {"control", "\x01\x7f 3", six, {"??"}},
+            {"beside_printable", "!~\x1f\x7f 3", six, {"!~??"}},
+            {"beside_white_space", "\b 3\x0e", six, {"?", "?"}},
+            {"beside_digits", "3/ :3", six, {"/", ":3"}},
+            {"nul_and_high_bytes", std::string("a\0b\xff\n3", 6), six, {"a?b?"}},
+            {"only_refused", "x y z", "", {"x", "y", "z"}},
+            {"long", std::string(100, 'x'), "", {std::string(40, 'x') + "..."}},
+            {"forty", std::string(40, 'x') + " 3", six, {std::string(40, 'x')}},
+            {"forty_one", std::string(41, 'x'), "", {std::string(40, 'x') + "..."}},
+            {"forty_digits", std::string(40, '7'), "", {std::string(40, '7')}},
+            {"forty_one_digits", std::string(41, '7'), "", {std::string(40, '7') + "..."}}});
 
 // Standard output and standard error on one pipe: each diagnostic stands right after the
 // answers to the tokens before it.
 TEST(Bigfact, FlushesTheAnswersBeforeEachDiagnostic) {
     testkit::options merged;
     merged.merged = true;
-    auto r = testkit::run(PROGRAM, "3 -5 abc 4 1777 5\n", merged);
+    auto r = testkit::run_program(PROGRAM, "3 -5 abc 4 1777 5\n", merged);
     EXPECT_EQ(r.out, "3!\n6\n-5!\n\n" + named("-5") + named("abc") + "4!\n24\n1777!\n\n" +
                          named("1777") + "5!\n120\n");
     EXPECT_EQ(r.status, 1);
-}
-
-TEST(Bigfact, ReportsOutputThatCannotBeWritten) {
-    testkit::expect_full_output_reported(PROGRAM, "bigfact", "1776\n");
 }
 
 struct failed_write {
@@ -179,28 +168,22 @@ struct failed_write {
     std::string input, err;
 };
 
-void PrintTo(const failed_write &f, std::ostream *os) {
-    *os << f.name;
-}
-
-class Unwritable : public testing::TestWithParam<failed_write> {};
+class Unwritable : public testkit::table<failed_write> {};
 
 // With output to a full device, the answers are lost; the flush before a diagnostic is a
 // write like any other, and the first one that fails ends the run with its own line.
 TEST_P(Unwritable, EndsAtTheFirstFailedWrite) {
-    auto r = testkit::run(PROGRAM, GetParam().input, std::chrono::seconds(60), "/dev/full");
+    auto r = testkit::run_program(PROGRAM, GetParam().input, std::chrono::seconds(60), "/dev/full");
     EXPECT_EQ(r.err, GetParam().err);
     EXPECT_EQ(r.status, 1);
 }
 
 constexpr char unwritable[] = "bigfact: cannot write standard output\n";
 
-INSTANTIATE_TEST_SUITE_P(Bigfact, Unwritable,
-                         testing::Values(failed_write{"answer_then_refusal", "3 abc", unwritable},
-                                         failed_write{"refusal_then_answer", "abc 3",
-                                                      named("abc") + unwritable},
-                                         failed_write{"refusal_only", "abc", named("abc")}),
-                         testkit::by_name);
+TABLE_ROWS(Bigfact, Unwritable,
+           {{"answer_then_refusal", "3 abc", unwritable},
+            {"refusal_then_answer", "abc 3", named("abc") + unwritable},
+            {"refusal_only", "abc", named("abc")}});
 
 // Returns whether line, without its line feed, is a diagnostic naming a token: up to 40
 // printable characters, or 40 and "..." after them.
@@ -221,7 +204,7 @@ TEST(Bigfact, EndsOnRandomInput) {
     std::mt19937 rng(20261224);
     for (int i = 0; i < 200; ++i) {
         const std::string input = testkit::noise(rng, 300);
-        auto r = testkit::run(PROGRAM, input, std::chrono::seconds(30));
+        auto r = testkit::run_program(PROGRAM, input, std::chrono::seconds(30));
         ASSERT_FALSE(r.timedout) << testing::PrintToString(input);
         EXPECT_EQ(r.status, r.err.empty() ? 0 : 1) << testing::PrintToString(input);
         EXPECT_TRUE(r.err.empty() || r.err.back() == '\n') << testing::PrintToString(input);

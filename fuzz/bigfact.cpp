@@ -1,21 +1,20 @@
 // Drives bigfact's input loop with arbitrary bytes and checks every byte of its output, its
-// diagnostics and its status against a plain model of the same rules: its own tokenizer, and
+// diagnostics and its status against a plain model of the same rules: testkit's model of the
+// tokens, and
 // every factorial up to maxn built as (n - 1)! * n by plain multiplication. The loop takes its
 // factorials from a table built once, each by one call of the multiplier, as (n - 1)! * n,
 // and checked once against the model's; building each afresh, as the program does, would cost
 // a thousand times the rest of an input. The multiplier has a target of its own.
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bigfact.h"
+#include "tokens.h"
 
 namespace {
-
-constexpr size_t shown = 40; // characters of a refused token that its diagnostic shows
 
 // Returns the decimal text of n! for every n up to maxn, each the one before times n.
 const std::vector<std::string> &model_factorials() {
@@ -58,62 +57,32 @@ char *built(int n) {
     return table[n].data();
 }
 
-// Returns whether c is white space in the C locale.
-bool blank(int c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // What the model expects of a run: standard output, standard error and the status.
 struct expected {
     std::string out, err;
     int status = 0;
 };
 
-// Returns the diagnostic for a refused token, shown as typed up to its cut.
-std::string refusal(const std::string &token) {
-    std::string text;
-    for (size_t i = 0; i < token.size() && i < shown; ++i) {
-        const auto c = static_cast<unsigned char>(token[i]);
-        text += c >= ' ' && c <= '~' ? static_cast<char>(c) : '?';
-    }
-    if (token.size() > shown) text += "...";
-    return "bigfact: \"" + text + "\" is not a whole number from 0 to 1776\n";
+// Returns the diagnostic for the refused token t of the input in.
+std::string refusal(const std::string &in, const testkit::token &t) {
+    return "bigfact: \"" + testkit::as_shown(in, t) + "\" is not a whole number from 0 to 1776\n";
 }
 
-// Returns what bigfact should do with the input: a token is a sign and digits, which end at
-// the first other byte, or else a run of bytes that are not white space.
+// Returns what bigfact should do with the input: the label and the factorial of each number
+// within int, and a diagnostic for each other token, in input order.
 expected model(const std::string &in) {
     expected e;
-    size_t i = 0;
-    while (true) {
-        while (i < in.size() && blank(static_cast<unsigned char>(in[i]))) ++i;
-        if (i == in.size()) break;
-        const size_t start = i;
-        const bool sign = in[i] == '+' || in[i] == '-';
-        if (sign) ++i;
-        size_t first = i;
-        while (i < in.size() && std::isdigit(static_cast<unsigned char>(in[i]))) ++i;
-        if (i == first) {
-            while (i < in.size() && !blank(static_cast<unsigned char>(in[i]))) ++i;
-            e.err += refusal(in.substr(start, i - start));
-            continue;
-        }
-        while (first + 1 < i && in[first] == '0') ++first;
-        // Ten digits or fewer after the leading zeros fit a long long exactly.
-        const std::string digits = in.substr(first, i - first);
-        const bool short_enough = digits.size() <= 10;
-        long long value = short_enough ? std::stoll(digits) : 0;
-        if (sign && in[start] == '-') value = -value;
-        const bool in_int = short_enough && value >= -2147483648LL && value <= 2147483647LL;
-        if (in_int) {
-            e.out += std::to_string(value) + "!\n";
-            if (value >= 0 && value <= maxn) {
-                e.out += model_factorials()[value] + '\n';
+    for (testkit::token t = testkit::next_token(in, 0); t.start < in.size();
+         t = testkit::next_token(in, t.end)) {
+        if (t.number && testkit::in_int(t.value)) {
+            e.out += std::to_string(t.value) + "!\n";
+            if (t.value >= 0 && t.value <= maxn) {
+                e.out += model_factorials()[t.value] + '\n';
                 continue;
             }
             e.out += '\n';
         }
-        e.err += refusal(in.substr(start, i - start));
+        e.err += refusal(in, t);
     }
     e.status = e.err.empty() ? 0 : 1;
     return e;

@@ -1,21 +1,17 @@
 // Drives primepairs's input loop with arbitrary bytes and checks every byte it writes, and its
 // status, against a plain model of the run; then runs it again on an output that refuses
 // every write.
-#include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "primepairs.h"
+#include "tokens.h"
 
 namespace {
 
-constexpr int largest = 32770;       // largest number the program answers
-constexpr size_t shown = 40;         // characters of a refused token that its diagnostic shows
-constexpr long long cap = 1LL << 32; // a number read so far stays here, beyond every int
+constexpr int largest = 32770; // largest number the program answers
 
 // What a run writes and the status it returns.
 struct result {
@@ -45,58 +41,23 @@ int count(int n) {
     return ways;
 }
 
-// Returns whether c is white space in the C locale.
-bool blank(unsigned char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Returns whether c is a decimal digit.
-bool digit(unsigned char c) {
-    return c >= '0' && c <= '9';
-}
-
-// Returns the bytes from..to as a diagnostic shows them: unprintable bytes as '?', cut after
-// `shown` characters with "..." after the cut.
-std::string show(const unsigned char *from, const unsigned char *to) {
-    std::string s;
-    for (const unsigned char *p = from; p < to && s.size() < shown; ++p)
-        s += *p >= ' ' && *p <= '~' ? static_cast<char>(*p) : '?';
-    if (static_cast<size_t>(to - from) > shown) s += "...";
-    return s;
-}
-
-// Returns what primepairs should write for the input data..end: one count per number until a
-// 0 or the end, stopping with a diagnostic at the first token that is no number from INT_MIN
-// to `largest`.
-result model(const unsigned char *data, const unsigned char *end) {
+// Returns what primepairs should write for the input: one count per number until a 0 or the
+// end, stopping with a diagnostic at the first token that is no number from INT_MIN to
+// `largest`.
+result model(const std::string &in) {
     result r;
-    for (const unsigned char *p = data;;) {
-        while (p < end && blank(*p)) ++p;
-        if (p == end) return r;
-        const unsigned char *start = p;
-        const bool negative = *p == '-';
-        if (*p == '+' || *p == '-') ++p;
-        const unsigned char *first = p;
-        while (p < end && digit(*p)) ++p;
-        bool ok = p > first;
-        long long value = 0;
-        if (ok) {
-            for (const unsigned char *d = first; d < p; ++d)
-                value = std::min(value * 10 + (*d - '0'), cap);
-            if (negative) value = -value;
-            ok = value >= INT_MIN && value <= largest;
-        } else {
-            while (p < end && !blank(*p)) ++p;
-        }
-        if (!ok) {
-            r.err = "primepairs: \"" + show(start, p) +
+    for (testkit::token t = testkit::next_token(in, 0); t.start < in.size();
+         t = testkit::next_token(in, t.end)) {
+        if (!t.number || !testkit::in_int(t.value) || t.value > largest) {
+            r.err = "primepairs: \"" + testkit::as_shown(in, t) +
                     "\" is not a whole number from -2147483648 to 32770\n";
             r.status = 1;
             return r;
         }
-        if (value == 0) return r;
-        r.out += std::to_string(count(static_cast<int>(value))) + "\n";
+        if (t.value == 0) return r;
+        r.out += std::to_string(count(static_cast<int>(t.value))) + "\n";
     }
+    return r;
 }
 
 // Refuses every write, as a full device does.
@@ -136,7 +97,7 @@ result drive(const unsigned char *data, size_t size, FILE *out) {
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, size_t size) {
     static const bool table = (gen(), true);
     if (!table) std::abort();
-    const result want = model(data, data + size);
+    const result want = model(std::string(reinterpret_cast<const char *>(data), size));
 
     char *text = nullptr;
     size_t len = 0;

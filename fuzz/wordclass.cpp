@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "tokens.h"
 #include "wordclass.h"
 
 namespace {
@@ -20,11 +21,6 @@ struct outcome {
     int status;
 };
 
-// Returns whether c is white space in the C locale.
-bool white(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Returns the mark of word w by the rules, tested in order.
 char rule(const std::string &w) {
     if (w.size() <= 2) return '+';
@@ -33,47 +29,28 @@ char rule(const std::string &w) {
     return '?';
 }
 
-// Returns the diagnostic for a refused count typed as tok.
-std::string refusal(const std::string &tok) {
-    std::string shown_text;
-    for (size_t i = 0; i < tok.size() && i < static_cast<size_t>(shown); ++i) {
-        const unsigned char c = tok[i];
-        shown_text += c >= 0x20 && c < 0x7f ? static_cast<char>(c) : '?';
-    }
-    if (tok.size() > static_cast<size_t>(shown)) shown_text += "...";
-    return "wordclass: count \"" + shown_text +
+// Returns the diagnostic for the refused count t of the input in.
+std::string refusal(const std::string &in, const testkit::token &t) {
+    return "wordclass: count \"" + testkit::as_shown(in, t) +
            "\" is not a whole number from -2147483648 to 2147483647\n";
 }
 
 // Returns what the program should do with the input in: split into a count and words, one
 // step at a time.
 outcome model(const std::string &in) {
-    size_t i = 0;
-    while (i < in.size() && white(in[i])) ++i;
-    if (i == in.size()) return {"", "", 0};
-    const size_t start = i;
-    if (in[i] == '+' || in[i] == '-') ++i;
-    const size_t digits = i;
-    while (i < in.size() && in[i] >= '0' && in[i] <= '9') ++i;
-    if (i == digits) {
-        while (i < in.size() && !white(in[i])) ++i;
-        return {"", refusal(in.substr(start, i - start)), 1};
-    }
-    // The value, leading zeros aside, with more than ten digits lies outside int.
-    const std::string num = in.substr(digits, i - digits);
-    const size_t lead = std::min(num.find_first_not_of('0'), num.size());
-    if (num.size() - lead > 10) return {"", refusal(in.substr(start, i - start)), 1};
-    long long count = std::stoll(num.substr(lead).empty() ? "0" : num.substr(lead));
-    if (in[start] == '-') count = -count;
-    if (count < -2147483648LL || count > 2147483647LL)
-        return {"", refusal(in.substr(start, i - start)), 1};
+    const testkit::token t = testkit::next_token(in, 0);
+    if (t.start == in.size()) return {"", "", 0};
+    if (!t.number || !testkit::in_int(t.value)) return {"", refusal(in, t), 1};
+    const long long count = t.value;
+    size_t i = t.end;
+    auto blank_at = [&](size_t at) { return testkit::blank(static_cast<unsigned char>(in[at])); };
 
     std::string out;
     for (long long k = 0; k < count; ++k) {
-        while (i < in.size() && white(in[i])) ++i;
+        while (i < in.size() && blank_at(i)) ++i;
         if (i == in.size()) break;
         const size_t from = i;
-        while (i < in.size() && !white(in[i])) ++i;
+        while (i < in.size() && !blank_at(i)) ++i;
         std::string w = in.substr(from, i - from);
         w.resize(std::min(w.find('\0'), w.size())); // the C string that holds it
         out += rule(w);

@@ -1,6 +1,7 @@
 // primepairs as a process: its answers, its refusals and where its run ends.
 #include "cases.h"
 #include "process.h"
+#include "table.h"
 
 #include <string>
 #include <vector>
@@ -12,30 +13,30 @@ namespace {
 using testkit::refusal;
 using testkit::session;
 
-class Supported : public testing::TestWithParam<session> {};
+class Supported : public testkit::table<session> {};
 
 TEST_P(Supported, PrintsOneCountPerNumber) {
     testkit::expect_answers(PROGRAM, GetParam().input, GetParam().output);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Primepairs, Supported,
-    testing::Values(session{"worked_example", "4 10 11 0 99", "1\n2\n0\n"},
-                    session{"table",
-                            "1 2 3 -1 -7 4 5 6 8 10 11 22 100 1000 10000 30030 32767 32768 32770 0",
-                            "0\n0\n0\n0\n0\n1\n1\n1\n1\n2\n0\n3\n6\n28\n127\n905\n0\n244\n344\n"},
-                    session{"odd", "7 9 13 17 0", "1\n1\n1\n0\n"}, session{"just_zero", "0", ""},
-                    session{"minus_zero", "-0 4 0", ""},
-                    session{"nothing_read_after_zero", "4\n0\nabc 99999", "1\n"},
-                    session{"white_space", "4\t10\r\n\v11\f \n0", "1\n2\n0\n"},
-                    session{"repeated", "10 10 0", "2\n2\n"},
-                    session{"plus_and_leading_zeros", "+0010 0", "2\n"},
-                    session{"smallest_int", "-2147483648 0", "0\n"}, session{"empty", "", ""},
-                    session{"blank", "  \n", ""}, session{"ends_before_zero", "4 10", "1\n2\n"},
-                    session{"hex_ends_at_its_zero", "4 0x10 10", "1\n"}),
-    testkit::by_name);
+TABLE_ROWS(Primepairs, Supported,
+           {{"worked_example", "4 10 11 0 99", "1\n2\n0\n"},
+            {"table", "1 2 3 -1 -7 4 5 6 8 10 11 22 100 1000 10000 30030 32767 32768 32770 0",
+             "0\n0\n0\n0\n0\n1\n1\n1\n1\n2\n0\n3\n6\n28\n127\n905\n0\n244\n344\n"},
+            {"odd", "7 9 13 17 0", "1\n1\n1\n0\n"},
+            {"just_zero", "0", ""},
+            {"minus_zero", "-0 4 0", ""},
+            {"nothing_read_after_zero", "4\n0\nabc 99999", "1\n"},
+            {"white_space", "4\t10\r\n\v11\f \n0", "1\n2\n0\n"},
+            {"repeated", "10 10 0", "2\n2\n"},
+            {"plus_and_leading_zeros", "+0010 0", "2\n"},
+            {"smallest_int", "-2147483648 0", "0\n"},
+            {"empty", "", ""},
+            {"blank", "  \n", ""},
+            {"ends_before_zero", "4 10", "1\n2\n"},
+            {"hex_ends_at_its_zero", "4 0x10 10", "1\n"}});
 
-class Unsupported : public testing::TestWithParam<refusal> {};
+class Unsupported : public testkit::table<refusal> {};
 
 // Returns n digits 1 to 9 and 0 in turn, a number far outside int.
 std::string digits(int n) {
@@ -65,31 +66,28 @@ TEST_P(Unsupported, StopsWithADiagnostic) {
 TEST_P(Unsupported, NamesTheTokenAfterTheAnswers) {
     testkit::options merged;
     merged.merged = true;
-    auto r = testkit::run(PROGRAM, GetParam().input, merged);
+    auto r = testkit::run_program(PROGRAM, GetParam().input, merged);
     EXPECT_EQ(r.out, GetParam().output + refused(GetParam().token));
     EXPECT_EQ(r.status, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Primepairs, Unsupported,
-    testing::Values(refusal{"above", "4 32771 10 0", "1\n", "32771"},
-                    refusal{"beyond_int", "2147483648 0", "", "2147483648"},
-                    refusal{"below_int", "-2147483649 0", "", "-2147483649"},
-                    refusal{"letters", "4 abc 0", "1\n", "abc"},
-                    refusal{"letters_after_digits", "4 12abc 0", "1\n1\n", "abc"},
-                    refusal{"sign_apart", "- 4 0", "", "-"},
-                    refusal{"exponent", "4 1e5 0", "1\n0\n", "e5"},
-                    refusal{"forty_characters", "4 -" + digits(39) + " 0", "1\n", "-" + digits(39)},
-                    refusal{"forty_one_characters", "4 " + digits(41), "1\n", digits(40) + "..."},
-                    refusal{"unprintable", "4 a\x01\xff\x7f\tb", "1\n", "a???"},
-                    refusal{"printable_ends", "4 !~x\x1f\x7f 0", "1\n", "!~x??"},
-                    refusal{"below_tab", "4 \b10 0", "1\n", "?10"},
-                    refusal{"above_carriage_return", "4 10\x0e 0", "1\n2\n", "?"},
-                    refusal{"slash_after_digits", "4 10/ 0", "1\n2\n", "/"},
-                    refusal{"colon_after_digits", "4 1: 0", "1\n0\n", ":"},
-                    refusal{"after_more_than_a_buffer", repeat("4 ", 3000) + "abc",
-                            repeat("1\n", 3000), "abc"}),
-    testkit::by_name);
+TABLE_ROWS(Primepairs, Unsupported,
+           {{"above", "4 32771 10 0", "1\n", "32771"},
+            {"beyond_int", "2147483648 0", "", "2147483648"},
+            {"below_int", "-2147483649 0", "", "-2147483649"},
+            {"letters", "4 abc 0", "1\n", "abc"},
+            {"letters_after_digits", "4 12abc 0", "1\n1\n", "abc"},
+            {"sign_apart", "- 4 0", "", "-"},
+            {"exponent", "4 1e5 0", "1\n0\n", "e5"},
+            {"forty_characters", "4 -" + digits(39) + " 0", "1\n", "-" + digits(39)},
+            {"forty_one_characters", "4 " + digits(41), "1\n", digits(40) + "..."},
+            {"unprintable", "4 a\x01\xff\x7f\tb", "1\n", "a???"},
+            {"printable_ends", "4 !~x\x1f\x7f 0", "1\n", "!~x??"},
+            {"below_tab", "4 \b10 0", "1\n", "?10"},
+            {"above_carriage_return", "4 10\x0e 0", "1\n2\n", "?"},
+            {"slash_after_digits", "4 10/ 0", "1\n2\n", "/"},
+            {"colon_after_digits", "4 1: 0", "1\n0\n", ":"},
+            {"after_more_than_a_buffer", repeat("4 ", 3000) + "abc", repeat("1\n", 3000), "abc"}});
 
 // Counts every n from -3 to 32770 in one run against sums of two primes found by trial
 // division.
@@ -116,10 +114,6 @@ TEST(Primepairs, CountsEveryNumberInRange) {
         expected += std::to_string(n > 0 ? ways[n] : 0) + "\n";
     }
     testkit::expect_answers(PROGRAM, input + "0\n", expected);
-}
-
-TEST(Primepairs, ReportsOutputThatCannotBeWritten) {
-    testkit::expect_full_output_reported(PROGRAM, "primepairs", "4 10 0");
 }
 
 // Whatever the input, the run ends by itself, with a refusal at most.

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int root = 181; // largest i with i * i <= sieved
 constexpr int base = 10;
-constexpr int digits = 5;            // a count is below maxn / 2: five digits at most
+constexpr int count_digits = 5;      // a count is below maxn / 2: five digits at most
 constexpr int shown = 40;            // characters of a refused token named in its diagnostic
 constexpr long long saturate = 1e15; // beyond every int, far inside long long
 
@@ -32,7 +32,7 @@ struct token {
 };
 
 // Returns whether c, a byte or EOF, is white space in the C locale the program runs in.
-bool space(int c) {
+bool blank(int c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
@@ -55,7 +55,7 @@ void keep(token &t, int &len, int c) {
 bool next(FILE *in, token &t) {
     // One thread reads the stream, so the byte reads need not lock it.
     int c = getc_unlocked(in);
-    while (space(c)) c = getc_unlocked(in);
+    while (blank(c)) c = getc_unlocked(in);
     if (c == EOF) return false;
     int len = 0, ndigits = 0;
     bool negative = c == '-';
@@ -73,7 +73,7 @@ bool next(FILE *in, token &t) {
         std::ungetc(c, in);
         if (negative) t.value = -t.value;
     } else {
-        for (; c != EOF && !space(c); c = getc_unlocked(in)) keep(t, len, c);
+        for (; c != EOF && !blank(c); c = getc_unlocked(in)) keep(t, len, c);
     }
     std::strcpy(t.text + std::min(len, shown), len > shown ? "..." : "");
     // A token cut by a read error may have gone on: it is no token.
@@ -82,7 +82,7 @@ bool next(FILE *in, token &t) {
 
 // Writes count and a line feed to out, as "%d\n" would; returns whether out took them.
 bool answer(FILE *out, int count) {
-    char line[digits + 1];
+    char line[count_digits + 1];
     char *p = line + sizeof line;
     *--p = '\n';
     // A count is never negative: its digits come from the last.
@@ -110,8 +110,8 @@ constexpr bool paired = false;
 constexpr bool paired = true;
 #endif
 
-// Returns the lanes of v, of 16 bytes, in the order of the pack i. GCC 11 lacks
-// __builtin_shufflevector; there GCC's own __builtin_shuffle takes the lanes as a mask.
+// Returns the lanes of v, of 16 bytes, in the order of the pack i (for GCC 11, see bigfact's
+// vector helpers).
 template <int... i, class V> [[gnu::always_inline]] inline V permuted(const V &v) {
 #if __has_builtin(__builtin_shufflevector)
     return __builtin_shufflevector(v, v, i...);
@@ -126,8 +126,7 @@ template <int... i, class V> [[gnu::always_inline]] inline V permuted(const V &v
 // vectors lie inside the table: n - k0 - (lanes - 1) >= n / 2 and n - k0 <= maxn - 2. The
 // vectors go by reference, which inlined costs nothing: a vector passed by value has no
 // settled calling convention without the instructions of its width. Inlined, not a lambda,
-// so that it takes on the target of the loop it is in, as a lambda would not. GCC 11 lacks
-// __builtin_shufflevector; there GCC's own __builtin_shuffle takes the reversal as a mask.
+// so that it takes on the target of the loop it is in, as a lambda would not.
 template <class V, int... lane>
 [[gnu::always_inline]] inline void add(int n, int k0, const V &keep, V &failed,
                                        std::integer_sequence<int, lane...> /*lanes*/) {
@@ -238,9 +237,9 @@ int pairs_base(int n) {
 
 #ifdef PRIMEPAIRS_WIDE
 
-// Each loop is tuned for the first processors that have its instructions. Clang's generic
+// Each loop is tuned for the first processors that have its instructions: Clang's generic
 // tuning reverses the entries down in two shuffles, vpshufd and a lane swap, where these
-// processors take one vpermd: 1.2 times the instructions of the program.
+// processors take one vpermd.
 [[gnu::target("avx2,tune=haswell")]] int pairs_avx2(int n) {
     return scan<8>(n);
 }
@@ -249,15 +248,15 @@ int pairs_base(int n) {
     return scan<16>(n);
 }
 
-bool wide() {
+bool has_avx2() {
     // The features are read by a constructor of the run-time library; setting them up here
     // gives the right answer even to a call made before that constructor has run.
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }
 
-bool wider() {
-    __builtin_cpu_init(); // as in wide()
+bool has_avx512f() {
+    __builtin_cpu_init(); // as in has_avx2()
     return __builtin_cpu_supports("avx512f") != 0;
 }
 
@@ -265,8 +264,8 @@ namespace {
 
 // Returns the widest pair loop this machine runs.
 int (*widest())(int) {
-    if (wider()) return pairs_avx512;
-    return wide() ? pairs_avx2 : pairs_base;
+    if (has_avx512f()) return pairs_avx512;
+    return has_avx2() ? pairs_avx2 : pairs_base;
 }
 
 } // namespace

@@ -24,18 +24,19 @@ int pairs_base(int n);
 #if defined(__x86_64__) || defined(__i386__)
 #define PRIMEPAIRS_WIDE 1
 
-// Returns what pairs(n) returns, by a loop of 32-byte vectors; only for a machine where wide().
+// Returns what pairs(n) returns, by a loop of 32-byte vectors; only for a machine where
+// has_avx2().
 int pairs_avx2(int n);
 
 // Returns whether this machine runs AVX2 code.
-bool wide();
+bool has_avx2();
 
 // Returns what pairs(n) returns, by a loop of 64-byte vectors; only for a machine where
-// wider().
+// has_avx512f().
 int pairs_avx512(int n);
 
 // Returns whether this machine runs AVX-512 code (AVX512F).
-bool wider();
+bool has_avx512f();
 #endif
 
 // Prints the pair count of each number read from in until a 0, with diagnostics to err;

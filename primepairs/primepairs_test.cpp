@@ -5,6 +5,7 @@
 
 #include "cpu.h"
 #include "process.h"
+#include "table.h"
 
 #include <unistd.h>
 
@@ -76,16 +77,12 @@ struct loop {
     bool (*runs)();
 };
 
-void PrintTo(const loop &l, std::ostream *os) {
-    *os << l.name;
-}
-
 // Returns true: for the loops that every machine runs.
 bool always() {
     return true;
 }
 
-class PrimepairsLoop : public testing::TestWithParam<loop> {
+class PrimepairsLoop : public testkit::table<loop> {
   protected:
     void SetUp() override {
         if (!GetParam().runs()) GTEST_SKIP() << "this machine cannot run the loop";
@@ -116,13 +113,12 @@ TEST_P(PrimepairsLoop, CountsAsThePlainLoopOnAnyTable) {
 // them, and the one that the program calls.
 const loop loops[] = {{"base", pairs_base, always},
 #ifdef PRIMEPAIRS_WIDE
-                      {"avx2", pairs_avx2, wide},
-                      {"avx512", pairs_avx512, wider},
+                      {"avx2", pairs_avx2, has_avx2},
+                      {"avx512", pairs_avx512, has_avx512f},
 #endif
                       {"dispatched", pairs, always}};
 
-INSTANTIATE_TEST_SUITE_P(Primepairs, PrimepairsLoop, testing::ValuesIn(loops),
-                         [](const auto &info) { return std::string(info.param.name); });
+TABLE_ROWS(Primepairs, PrimepairsLoop, loops);
 
 #ifdef PRIMEPAIRS_WIDE
 
@@ -133,22 +129,17 @@ struct question {
     bool testkit::vector_sets::*set;
 };
 
-void PrintTo(const question &q, std::ostream *os) {
-    *os << q.name;
-}
-
-class PrimepairsChoice : public testing::TestWithParam<question> {};
+class PrimepairsChoice : public testkit::table<question> {};
 
 // Each answer is what the processor runs, read from the processor itself.
 TEST_P(PrimepairsChoice, FollowsTheProcessor) {
     EXPECT_EQ(GetParam().answer(), testkit::vectors().*GetParam().set);
 }
 
-const question questions[] = {{"wide", wide, &testkit::vector_sets::avx2},
-                              {"wider", wider, &testkit::vector_sets::avx512f}};
+const question questions[] = {{"has_avx2", has_avx2, &testkit::vector_sets::avx2},
+                              {"has_avx512f", has_avx512f, &testkit::vector_sets::avx512f}};
 
-INSTANTIATE_TEST_SUITE_P(Primepairs, PrimepairsChoice, testing::ValuesIn(questions),
-                         [](const auto &info) { return std::string(info.param.name); });
+TABLE_ROWS(Primepairs, PrimepairsChoice, questions);
 
 #ifdef _WIN32
 
@@ -160,19 +151,19 @@ TEST(PrimepairsEarly, AnswersAsTheProcessor) {
 
 #else
 
-// The last argument of a run of these tests that asks wider() first at start-up.
-constexpr const char *wider_first = "--ask-wider-early";
+// The last argument of a run of these tests that asks has_avx512f() first at start-up.
+constexpr const char *avx512f_first = "--ask-avx512f-early";
 
 // The question asked at start-up and the answer it got.
 const question *early = nullptr;
 bool early_answer = false;
 
-// Asks wide(), or wider() when the last argument is wider_first, before any constructor has
-// run: glibc calls the functions of .preinit_array, with main's arguments, before those of
+// Asks has_avx2(), or has_avx512f() when the last argument is avx512f_first, before any constructor
+// has run: glibc calls the functions of .preinit_array, with main's arguments, before those of
 // .init_array, among them the one of the compilers' run-time library that reads the
 // processor's features. The first question alone finds them unread.
 void ask_early(int argc, char **argv, char ** /*envp*/) {
-    early = &questions[argc > 1 && std::strcmp(argv[argc - 1], wider_first) == 0 ? 1 : 0];
+    early = &questions[argc > 1 && std::strcmp(argv[argc - 1], avx512f_first) == 0 ? 1 : 0];
     early_answer = early->answer();
 }
 
@@ -185,15 +176,15 @@ TEST(PrimepairsEarly, AnswersAsTheProcessor) {
     EXPECT_EQ(early_answer, testkit::vectors().*early->set) << early->name;
 }
 
-// So is wider(), asked first in a run of these tests of its own.
-TEST(PrimepairsEarly, AnswersWiderAsTheProcessor) {
+// So is has_avx512f(), asked first in a run of these tests of its own.
+TEST(PrimepairsEarly, AnswersAvx512fAsTheProcessor) {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
     self[n] = '\0';
     testkit::options how;
-    how.args = {"--gtest_filter=PrimepairsEarly.AnswersAsTheProcessor", wider_first};
-    const testkit::outcome r = testkit::run(self, "", how);
+    how.args = {"--gtest_filter=PrimepairsEarly.AnswersAsTheProcessor", avx512f_first};
+    const testkit::outcome r = testkit::run_program(self, "", how);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("[  PASSED  ] 1 test."), std::string::npos) << r.out;
 }
@@ -256,14 +247,10 @@ struct failing {
     size_t most;        // bytes of input that it may read at most
 };
 
-void PrintTo(const failing &f, std::ostream *os) {
-    *os << f.name;
-}
-
 constexpr const char *unreadable = "primepairs: cannot read standard input\n";
 constexpr const char *unwritable = "primepairs: cannot write standard output\n";
 
-class PrimepairsStreams : public testing::TestWithParam<failing> {
+class PrimepairsStreams : public testkit::table<failing> {
   protected:
     static void SetUpTestSuite() { gen(); }
 };
@@ -301,19 +288,15 @@ std::string repeat(const std::string &text, int n) {
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(
+TABLE_ROWS(
     Primepairs, PrimepairsStreams,
-    testing::Values(failing{"read_error_after_answers", "4 10 ", true, false,
-                            std::string("1\n2\n") + unreadable, 5},
-                    failing{"read_error_inside_a_number", "4 1", true, false,
-                            std::string("1\n") + unreadable, 3},
-                    failing{"read_error_at_once", "", true, false, unreadable, 0},
-                    failing{"write_error_at_the_end", "4 0", false, true, unwritable, 3},
-                    failing{"write_error_before_a_refusal", "4 abc 10", false, true, unwritable, 8},
-                    failing{"write_error_then_read_error", "4 ", true, true, unwritable, 2},
-                    failing{"write_error_stops_reading", repeat("30030\n", 100000), false, true,
-                            unwritable, 1 << 16}),
-    [](const auto &info) { return std::string(info.param.name); });
+    {{"read_error_after_answers", "4 10 ", true, false, std::string("1\n2\n") + unreadable, 5},
+     {"read_error_inside_a_number", "4 1", true, false, std::string("1\n") + unreadable, 3},
+     {"read_error_at_once", "", true, false, unreadable, 0},
+     {"write_error_at_the_end", "4 0", false, true, unwritable, 3},
+     {"write_error_before_a_refusal", "4 abc 10", false, true, unwritable, 8},
+     {"write_error_then_read_error", "4 ", true, true, unwritable, 2},
+     {"write_error_stops_reading", repeat("30030\n", 100000), false, true, unwritable, 1 << 16}});
 
 class PrimepairsRun : public testing::Test {
   protected:

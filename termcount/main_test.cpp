@@ -2,6 +2,7 @@
 // flush before each read.
 #include "cases.h"
 #include "process.h"
+#include "table.h"
 
 #include <string>
 
@@ -26,7 +27,7 @@ TEST(Termcount, WritesTheWorkedExampleByteForByte) {
     testkit::expect_answers(PROGRAM, "3 100\n", std::string(bytes, bytes + sizeof bytes));
 }
 
-class Loop : public testing::TestWithParam<session> {};
+class Loop : public testkit::table<session> {};
 
 // Every way the loop ends is quiet: the reports so far, nothing on standard error, status 0.
 TEST_P(Loop, WritesReportsInInputOrder) {
@@ -36,57 +37,46 @@ TEST_P(Loop, WritesReportsInInputOrder) {
 constexpr char one[] = "Case 1: A = 1, limit = 10, number \nof terms = 4\n";
 constexpr char two[] = "Case 2: A = 3, limit = 100, number \nof terms = 8\n";
 
-INSTANTIATE_TEST_SUITE_P(
-    Endings, Loop,
-    testing::Values(session{"empty", "", ""}, session{"blank", " \n\t\n", ""},
-                    session{"two_negatives", "1 10\n3 100\n-1 -1\n5 5\n", std::string(one) + two},
-                    session{"two_negatives_first", "-1 -1\n1 10\n", ""},
-                    session{"odd_count", "1 10\n3 100\n7\n", std::string(one) + two},
-                    session{"no_final_line_feed", "1 10\n3 100", std::string(one) + two},
-                    session{"letters_for_A", "1 10\nabc 5\n3 100\n", one},
-                    session{"letters_for_limit", "1 10\n3 x\n", one},
-                    session{"letters_after_A", "1 10\n12abc 5\n", one},
-                    session{"letters_after_limit", "1 10\n3 100abc\n4 4\n", std::string(one) + two},
-                    session{"too_large", "1 10\n9223372036854775808 5\n", one},
-                    session{"too_small", "1 10\n5 -9223372036854775809\n", one},
-                    session{"sign_apart", "1 10\n- 3 100\n", one},
-                    session{"sign_alone_at_end", "1 10\n+", one}),
-    testkit::by_name);
+TABLE_ROWS(Endings, Loop,
+           {{"empty", "", ""},
+            {"blank", " \n\t\n", ""},
+            {"two_negatives", "1 10\n3 100\n-1 -1\n5 5\n", std::string(one) + two},
+            {"two_negatives_first", "-1 -1\n1 10\n", ""},
+            {"odd_count", "1 10\n3 100\n7\n", std::string(one) + two},
+            {"no_final_line_feed", "1 10\n3 100", std::string(one) + two},
+            {"letters_for_A", "1 10\nabc 5\n3 100\n", one},
+            {"letters_for_limit", "1 10\n3 x\n", one},
+            {"letters_after_A", "1 10\n12abc 5\n", one},
+            {"letters_after_limit", "1 10\n3 100abc\n4 4\n", std::string(one) + two},
+            {"too_large", "1 10\n9223372036854775808 5\n", one},
+            {"too_small", "1 10\n5 -9223372036854775809\n", one},
+            {"sign_apart", "1 10\n- 3 100\n", one},
+            {"sign_alone_at_end", "1 10\n+", one}});
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, Loop,
-    testing::Values(session{"one_negative", "5 -1\n0 -3\n-6 3\n",
-                            report(1, "5", "-1", 1) + report(2, "0", "-3", 1) +
-                                report(3, "-6", "3", 6)},
-                    session{"as_values", "+007 0100\n-0 5\n",
-                            report(1, "7", "100", 17) + report(2, "0", "5", 1)},
-                    session{"extremes",
-                            "9223372036854775807 9223372036854775807 "
-                            "-9223372036854775808 7",
-                            report(1, "9223372036854775807", "9223372036854775807", 1) +
-                                report(2, "-9223372036854775808", "7", 64)},
-                    session{"never_ending", "0 5\n-17 0\n",
-                            report(1, "0", "5", 1) + report(2, "-17", "0", 18)}),
-    testkit::by_name);
+TABLE_ROWS(Numbers, Loop,
+           {{"one_negative", "5 -1\n0 -3\n-6 3\n",
+             report(1, "5", "-1", 1) + report(2, "0", "-3", 1) + report(3, "-6", "3", 6)},
+            {"as_values", "+007 0100\n-0 5\n", report(1, "7", "100", 17) + report(2, "0", "5", 1)},
+            {"extremes",
+             "9223372036854775807 9223372036854775807 "
+             "-9223372036854775808 7",
+             report(1, "9223372036854775807", "9223372036854775807", 1) +
+                 report(2, "-9223372036854775808", "7", 64)},
+            {"never_ending", "0 5\n-17 0\n", report(1, "0", "5", 1) + report(2, "-17", "0", 18)}});
 
-INSTANTIATE_TEST_SUITE_P(
-    Layout, Loop,
-    testing::Values(session{"two_pairs_a_line", "1 10 3 100\n", std::string(one) + two},
-                    session{"split_pair", "1\n10\n3\n100\n", std::string(one) + two},
-                    session{"tabs", "1\t10\n\t3\t\t100\n", std::string(one) + two},
-                    session{"carriage_returns", "1 10\r\n3 100\r\n", std::string(one) + two},
-                    session{"other_white_space", "\v1\f10 \r3\n\n100", std::string(one) + two}),
-    testkit::by_name);
+TABLE_ROWS(Layout, Loop,
+           {{"two_pairs_a_line", "1 10 3 100\n", std::string(one) + two},
+            {"split_pair", "1\n10\n3\n100\n", std::string(one) + two},
+            {"tabs", "1\t10\n\t3\t\t100\n", std::string(one) + two},
+            {"carriage_returns", "1 10\r\n3 100\r\n", std::string(one) + two},
+            {"other_white_space", "\v1\f10 \r3\n\n100", std::string(one) + two}});
 
 // Inputs longer than one read of the input stream, with numbers across the borders of
 // what each read brings.
-INSTANTIATE_TEST_SUITE_P(
-    Long, Loop,
-    testing::Values(
-        session{"zeros_before_A", std::string(20000, '0') + "7 100\n", report(1, "7", "100", 17)},
-        session{"white_space_before_A", std::string(20000, ' ') + "1 10\n", one},
-        session{"digits_past_the_range", "1 10\n" + std::string(20000, '9') + " 5\n", one}),
-    testkit::by_name);
+TABLE_ROWS(Long, Loop,
+           {{"zeros_before_A", std::string(20000, '0') + "7 100\n", report(1, "7", "100", 17)},
+            {"white_space_before_A", std::string(20000, ' ') + "1 10\n", one},
+            {"digits_past_the_range", "1 10\n" + std::string(20000, '9') + " 5\n", one}});
 
 // Walks from 7 under limits from 53 up all count 17 terms, so every report shows whether its
 // numbers were read whole.
@@ -118,10 +108,6 @@ TEST(Termcount, FlushesEachReportBeforeTheNextRead) {
     d.send("3 100\n");
     EXPECT_EQ(d.await(two), std::string(one) + two);
     EXPECT_EQ(d.finish(), 0);
-}
-
-TEST(Termcount, ReportsOutputThatCannotBeWritten) {
-    testkit::expect_full_output_reported(PROGRAM, "termcount", "1 10\n3 100\n");
 }
 
 // Whatever the input, the run ends by itself, with a refusal at most.

@@ -69,8 +69,8 @@ char *put_back(char *p, long long v) {
                                     "50515253545556575859606162636465666768697071727374"
                                     "75767778798081828384858687888990919293949596979899";
     // The magnitude as unsigned: 0 - u is exact there for the lowest value as well.
-    const auto u0 = static_cast<unsigned long long>(v);
-    unsigned long long u = v < 0 ? 0 - u0 : u0;
+    const auto bits = static_cast<unsigned long long>(v);
+    unsigned long long u = v < 0 ? 0 - bits : bits;
     while (u >= 100) {
         const unsigned long long r = u % 100;
         u /= 100;
@@ -163,7 +163,7 @@ int zeros(unsigned long long t) {
 }
 
 // Tells whether c is white space in the C locale, which stream extraction skips.
-bool space(char c) {
+bool blank(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
@@ -204,7 +204,7 @@ long long alg(long long A, long long limit) {
     return A > 0 ? climb(A, limit) : cycle({0, 0 - static_cast<std::uint64_t>(A)}, limit);
 }
 
-got read(source &s, long long &v) {
+got read_number(source &s, long long &v) {
     // The characters of the piece at hand are walked through local pointers, which stay in
     // registers, and each loop over white space or digits stops at the sentinel after the
     // piece without a test of its own; s.at is brought up to date on the way out.
@@ -225,7 +225,7 @@ got read(source &s, long long &v) {
     auto ended = [&] { return done(s.in->bad() ? got::error : got::end); };
 
     for (;;) {
-        while (space(*p)) ++p;
+        while (blank(*p)) ++p;
         if (p < e) break;
         if (!more()) return ended();
     }
@@ -244,17 +244,17 @@ got read(source &s, long long &v) {
         if (p < e || !(live = more())) break;
     }
     unsigned long long u = 0;
-    long long n = 0;
+    long long significant = 0; // digits after the leading zeros
     while (live) {
         const char *const first = p;
         while (digit(*p)) u = u * 10 + static_cast<unsigned long long>(*p++ - '0');
-        n += p - first;
+        significant += p - first;
         if (p < e || !(live = more())) break;
     }
     // The end of the input right after a number ends only the number, unlike a read error.
     if (!live && s.in->bad()) return done(got::error);
     const unsigned long long top = minus ? magnitude_max : magnitude_max - 1;
-    if (n > max_digits || (n == max_digits && u > top)) return done(got::end);
+    if (significant > max_digits || (significant == max_digits && u > top)) return done(got::end);
     // The magnitude 2^63 of the lowest value has no positive long long; it is formed from
     // u - 1, which has.
     v = minus && u != 0 ? -static_cast<long long>(u - 1) - 1 : static_cast<long long>(u);
@@ -275,7 +275,7 @@ int run(std::istream &in, std::ostream &out, std::ostream &err) {
     source s(in);
     long long cases = 0, A = 0, limit = 0;
     got g = got::end;
-    while ((g = read(s, A)) == got::number && (g = read(s, limit)) == got::number &&
+    while ((g = read_number(s, A)) == got::number && (g = read_number(s, limit)) == got::number &&
            !(A < 0 && limit < 0)) {
         ++cases;
         const long long terms = alg(A, limit);

@@ -44,7 +44,7 @@ enum class got {
 // digits, the first other character left unread; a value outside the 64-bit range is no
 // number, and a read error before the number has ended is an error. Returns what it found;
 // v is set only for a number.
-got read(source &s, long long &v);
+got read_number(source &s, long long &v);
 
 // Writes a case report for each pair read from in, with diagnostics to err; returns the exit
 // status.

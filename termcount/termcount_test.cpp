@@ -3,6 +3,7 @@
 #include "termcount.h"
 
 #include "pieces.h"
+#include "table.h"
 
 #include <algorithm>
 #include <array>
@@ -29,7 +30,7 @@ void PrintTo(const walk &w, std::ostream *os) {
     *os << w.A << ' ' << w.limit;
 }
 
-class Alg : public testing::TestWithParam<walk> {};
+class Alg : public testkit::table<walk> {};
 
 TEST_P(Alg, CountsTerms) {
     const walk &w = GetParam();
@@ -37,55 +38,67 @@ TEST_P(Alg, CountsTerms) {
 }
 
 // Walks that end on the term 1 or before a term above the limit.
-INSTANTIATE_TEST_SUITE_P(Ending, Alg,
-                         testing::Values(walk{1, 1, 1}, walk{1, 3, 1}, walk{1, 4, 4},
-                                         walk{1, 100, 4}, walk{2, 1, 2}, walk{2, 0, 1},
-                                         walk{4, 1, 1}, walk{4, 2, 3}, walk{3, 15, 3},
-                                         walk{3, 100, 8}, walk{6, 3, 2}, walk{10, 5, 2},
-                                         walk{7, 100, 17}, walk{7, 52, 17}, walk{7, 51, 5},
-                                         walk{0, -3, 1}, walk{5, -1, 1}, walk{-6, -3, 4},
-                                         walk{1, 0, 1}, walk{1, -5, 1}));
+TABLE_ROWS(Ending, Alg,
+           {{1, 1, 1},  {1, 3, 1},  {1, 4, 4},   {1, 100, 4}, {2, 1, 2},  {2, 0, 1},    {4, 1, 1},
+            {4, 2, 3},  {3, 15, 3}, {3, 100, 8}, {6, 3, 2},   {10, 5, 2}, {7, 100, 17}, {7, 52, 17},
+            {7, 51, 5}, {0, -3, 1}, {5, -1, 1},  {-6, -3, 4}, {1, 0, 1},  {1, -5, 1}});
 
 // Runs of halvings: the first half decides for the whole run, and a run down to 1 ends there.
-INSTANTIATE_TEST_SUITE_P(
-    Halving, Alg,
-    testing::Values(walk{1024, 512, 11}, walk{1024, 511, 1}, walk{12, 6, 3}, walk{12, 5, 1},
-                    walk{5, 16, 6}, walk{5, 15, 1}, walk{1LL << 62, LLONG_MAX, 63},
-                    walk{1LL << 62, 1LL << 61, 63}, walk{1LL << 62, (1LL << 61) - 1, 1},
-                    walk{3LL << 40, 3LL << 39, 48}, walk{3LL << 40, (3LL << 39) - 1, 1}));
+TABLE_ROWS(Halving, Alg,
+           {{1024, 512, 11},
+            {1024, 511, 1},
+            {12, 6, 3},
+            {12, 5, 1},
+            {5, 16, 6},
+            {5, 15, 1},
+            {1LL << 62, LLONG_MAX, 63},
+            {1LL << 62, 1LL << 61, 63},
+            {1LL << 62, (1LL << 61) - 1, 1},
+            {3LL << 40, 3LL << 39, 48},
+            {3LL << 40, (3LL << 39) - 1, 1}});
 
 // Terms past the 64-bit range exceed every limit instead of wrapping around.
-INSTANTIATE_TEST_SUITE_P(
-    Wide, Alg,
-    testing::Values(walk{LLONG_MAX, LLONG_MAX, 1}, walk{6148914691236517206, LLONG_MAX, 2},
-                    walk{LLONG_MAX - 1, LLONG_MAX, 2}, walk{27, LLONG_MAX, 112},
-                    walk{3074457345618258602, LLONG_MAX, 65},
-                    walk{3074457345618258603, LLONG_MAX, 1}, walk{LLONG_MAX, LLONG_MIN, 1}));
+TABLE_ROWS(Wide, Alg,
+           {{LLONG_MAX, LLONG_MAX, 1},
+            {6148914691236517206, LLONG_MAX, 2},
+            {LLONG_MAX - 1, LLONG_MAX, 2},
+            {27, LLONG_MAX, 112},
+            {3074457345618258602, LLONG_MAX, 65},
+            {3074457345618258603, LLONG_MAX, 1},
+            {LLONG_MAX, LLONG_MIN, 1}});
 
 // Walks from 0 or below that come back to a visited term end before repeating it.
-INSTANTIATE_TEST_SUITE_P(Cycling, Alg,
-                         testing::Values(walk{0, 5, 1}, walk{0, LLONG_MAX, 1}, walk{-1, 10, 2},
-                                         walk{-2, 0, 2}, walk{-5, 100, 5}, walk{-10, 0, 5},
-                                         walk{-17, 0, 18}, walk{-34, 0, 18}, walk{-7, LLONG_MAX, 5},
-                                         walk{LLONG_MIN, 7, 64}, walk{LLONG_MIN, 0, 64},
-                                         walk{-5, -3, 5}, walk{-17, -25, 18}, walk{-6, -2, 5},
-                                         walk{LLONG_MIN, LLONG_MIN, 1}));
+TABLE_ROWS(Cycling, Alg,
+           {{0, 5, 1},
+            {0, LLONG_MAX, 1},
+            {-1, 10, 2},
+            {-2, 0, 2},
+            {-5, 100, 5},
+            {-10, 0, 5},
+            {-17, 0, 18},
+            {-34, 0, 18},
+            {-7, LLONG_MAX, 5},
+            {LLONG_MIN, 7, 64},
+            {LLONG_MIN, 0, 64},
+            {-5, -3, 5},
+            {-17, -25, 18},
+            {-6, -2, 5},
+            {LLONG_MIN, LLONG_MIN, 1}});
 
 // Walks with a tail before their cycle: -3 walks -3, -8, -4 into the cycle of -2 and -1, and
 // the odd start -(2^63 - 1) climbs below the 64-bit range before it falls into a cycle.
-INSTANTIATE_TEST_SUITE_P(Tail, Alg,
-                         testing::Values(walk{-3, 0, 5}, walk{-3, 5, 5}, walk{-12, 5, 7},
-                                         walk{-LLONG_MAX, 0, 333}, walk{-LLONG_MAX, -1, 333}));
+TABLE_ROWS(Tail, Alg,
+           {{-3, 0, 5}, {-3, 5, 5}, {-12, 5, 7}, {-LLONG_MAX, 0, 333}, {-LLONG_MAX, -1, 333}});
 
 // Terms at the borders of the two 64-bit pieces of a magnitude: -(2^64 - 1) / 3 steps to
 // -(2^64 - 2), just above -2^64, and the next odd start below it to -(2^64 + 4), just below,
 // then halves to -(2^63 + 2); -(2^63 + 1) / 3 steps to -2^63, which the lowest limit lets
 // through, and a term below -2^64 is below every limit however low its low piece is.
-INSTANTIATE_TEST_SUITE_P(Pieces, Alg,
-                         testing::Values(walk{-6148914691236517205, 0, 335},
-                                         walk{-6148914691236517207, 0, 738},
-                                         walk{-6148914691236517207, LLONG_MIN, 3},
-                                         walk{-3074457345618258603, LLONG_MIN, 2}));
+TABLE_ROWS(Pieces, Alg,
+           {{-6148914691236517205, 0, 335},
+            {-6148914691236517207, 0, 738},
+            {-6148914691236517207, LLONG_MIN, 3},
+            {-3074457345618258603, LLONG_MIN, 2}});
 
 // A term of 0 or below as the two 64-bit pieces of its magnitude, under a limit, and the
 // count of the walk from it.
@@ -98,7 +111,7 @@ void PrintTo(const below &b, std::ostream *os) {
     *os << "-(" << b.hi << " * 2^64 + " << b.lo << ") " << b.limit;
 }
 
-class AlgBelow : public testing::TestWithParam<below> {};
+class AlgBelow : public testkit::table<below> {};
 
 TEST_P(AlgBelow, CountsTerms) {
     const below &b = GetParam();
@@ -110,22 +123,23 @@ TEST_P(AlgBelow, CountsTerms) {
 // odd term with a larger high piece, has a successor below -2^127, where the walk ends; one
 // with a smaller high piece goes on, however large its low piece. -(2^127 - 5) / 3 steps to
 // -(2^127 - 6), whose half -(2^126 - 3) has a successor below -2^127.
-INSTANTIATE_TEST_SUITE_P(Bottom, AlgBelow,
-                         testing::Values(below{1ULL << 63, 0, 0, 128},
-                                         below{0x2aaaaaaaaaaaaaaa, 0xaaaaaaaaaaaaaaab, 0, 129},
-                                         below{0x2aaaaaaaaaaaaaaa, 0xaaaaaaaaaaaaaaab, LLONG_MIN,
-                                               66},
-                                         below{0x2aaaaaaaaaaaaaaa, 0xaaaaaaaaaaaaaaad, 0, 1},
-                                         below{0x2aaaaaaaaaaaaaab, 1, 0, 1},
-                                         below{0x2aaaaaaaaaaaaaaa, 0xaaaaaaaaaaaaaaa9, 0, 3},
-                                         below{0x2aaaaaaaaaaaaaa9, UINT64_MAX, 0, 801}));
+TABLE_ROWS(Bottom, AlgBelow,
+           {{1ULL << 63, 0, 0, 128},
+            {0x2aaaaaaaaaaaaaaa, 0xaaaaaaaaaaaaaaab, 0, 129},
+            {0x2aaaaaaaaaaaaaaa, 0xaaaaaaaaaaaaaaab, LLONG_MIN, 66},
+            {0x2aaaaaaaaaaaaaaa, 0xaaaaaaaaaaaaaaad, 0, 1},
+            {0x2aaaaaaaaaaaaaab, 1, 0, 1},
+            {0x2aaaaaaaaaaaaaaa, 0xaaaaaaaaaaaaaaa9, 0, 3},
+            {0x2aaaaaaaaaaaaaa9, UINT64_MAX, 0, 801}});
 
 // Walks from the borders of the pieces: a carry out of the low piece, a halving across, and
 // the low piece's top bit moving up as a term triples.
-INSTANTIATE_TEST_SUITE_P(Pieces, AlgBelow,
-                         testing::Values(below{0, UINT64_MAX, 0, 334}, below{1, 0, 0, 65},
-                                         below{1, 1, 0, 804}, below{0, 1ULL << 63, 0, 64},
-                                         below{0, (1ULL << 63) + 1, 0, 736}));
+TABLE_ROWS(Pieces, AlgBelow,
+           {{0, UINT64_MAX, 0, 334},
+            {1, 0, 0, 65},
+            {1, 1, 0, 804},
+            {0, 1ULL << 63, 0, 64},
+            {0, (1ULL << 63) + 1, 0, 736}});
 
 // A whole number of 0 or more in base-2^32 digits, the lowest first: room for every successor
 // the walk forms, which is below 2^129.
@@ -208,7 +222,7 @@ void PrintTo(const span &s, std::ostream *os) {
     *os << s.first << " to " << s.last << " under " << s.limit;
 }
 
-class AlgSpan : public testing::TestWithParam<span> {};
+class AlgSpan : public testkit::table<span> {};
 
 // The fast walk, which takes runs of halvings at once and finds cycles without remembering
 // terms, gives the count of the plain walk for every start.
@@ -220,13 +234,18 @@ TEST_P(AlgSpan, MatchesThePlainWalk) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, AlgSpan,
-                         testing::Values(span{1, 30000, LLONG_MAX}, span{1, 30000, 1000000},
-                                         span{1, 30000, 100}, span{1, 3000, 1}, span{1, 3000, 0},
-                                         span{1, 3000, -7}, span{-3000, 0, LLONG_MAX},
-                                         span{-3000, 0, 0}, span{-3000, 0, -20},
-                                         span{LLONG_MAX - 3000, LLONG_MAX, LLONG_MAX},
-                                         span{LLONG_MIN, LLONG_MIN + 300, 0}));
+TABLE_ROWS(Starts, AlgSpan,
+           {{1, 30000, LLONG_MAX},
+            {1, 30000, 1000000},
+            {1, 30000, 100},
+            {1, 3000, 1},
+            {1, 3000, 0},
+            {1, 3000, -7},
+            {-3000, 0, LLONG_MAX},
+            {-3000, 0, 0},
+            {-3000, 0, -20},
+            {LLONG_MAX - 3000, LLONG_MAX, LLONG_MAX},
+            {LLONG_MIN, LLONG_MIN + 300, 0}});
 
 // Random starts across the 64-bit range under random limits, the walk's terms past 2^63
 // among them, and the same starts below 0.
@@ -271,22 +290,24 @@ TEST(AlgBelowRandom, MatchesThePlainWalk) {
 }
 
 // What reads of one number after another found, up to the first that found none.
-struct outcome {
+struct numbers_read {
     std::vector<long long> numbers;
     bool error = false; // the last read met a read error
 
-    bool operator==(const outcome &o) const { return numbers == o.numbers && error == o.error; }
+    bool operator==(const numbers_read &o) const {
+        return numbers == o.numbers && error == o.error;
+    }
 };
 
-void PrintTo(const outcome &o, std::ostream *os) {
+void PrintTo(const numbers_read &o, std::ostream *os) {
     for (long long v : o.numbers) *os << v << ' ';
     *os << (o.error ? "then a read error" : "then no number");
 }
 
 // Returns what stream extraction of long long finds in the buffer.
-outcome extracted(std::streambuf &b) {
+numbers_read extracted(std::streambuf &b) {
     std::istream in(&b);
-    outcome o;
+    numbers_read o;
     long long v = 0;
     while (in >> v) o.numbers.push_back(v);
     o.error = in.bad();
@@ -294,13 +315,13 @@ outcome extracted(std::streambuf &b) {
 }
 
 // Returns what the reader finds in the buffer.
-outcome reader(std::streambuf &b) {
+numbers_read reader(std::streambuf &b) {
     std::istream in(&b);
     source s(in);
-    outcome o;
+    numbers_read o;
     long long v = 0;
     got g = got::number;
-    while ((g = read(s, v)) == got::number) o.numbers.push_back(v);
+    while ((g = read_number(s, v)) == got::number) o.numbers.push_back(v);
     o.error = g == got::error;
     return o;
 }
@@ -444,14 +465,10 @@ struct reading {
     const char *name;
     std::string text;
     ending how;
-    outcome found;
+    numbers_read found;
 };
 
-void PrintTo(const reading &r, std::ostream *os) {
-    *os << r.name;
-}
-
-class Reading : public testing::TestWithParam<reading> {};
+class Reading : public testkit::table<reading> {};
 
 // The reader and stream extraction both find the numbers given, and see a read error where
 // it comes before the end of a read, even straight after digits.
@@ -462,36 +479,30 @@ TEST_P(Reading, FindsTheNumbers) {
     EXPECT_EQ(extracted(b), r.found);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errors, Reading,
-    testing::Values(
-        reading{"after_white_space", "12 ", ending::error, {{12}, true}},
-        reading{"after_digits", "12", ending::error, {{}, true}},
-        reading{"after_sign", "1 -", ending::error, {{1}, true}},
-        reading{"after_zeros", "000", ending::error, {{}, true}},
-        reading{"after_too_many_digits", "99999999999999999999", ending::error, {{}, true}},
-        reading{"never_met_after_letters", "5 abc", ending::error, {{5}, false}},
-        reading{"never_met_after_range", "99999999999999999999 ", ending::error, {{}, false}},
-        reading{"end_after_digits", "12", ending::eof, {{12}, false}},
-        reading{"end_after_sign", "-", ending::eof, {{}, false}},
-        reading{"empty", "", ending::error, {{}, true}}),
-    testing::PrintToStringParamName());
+TABLE_ROWS(Errors, Reading,
+           {{"after_white_space", "12 ", ending::error, {{12}, true}},
+            {"after_digits", "12", ending::error, {{}, true}},
+            {"after_sign", "1 -", ending::error, {{1}, true}},
+            {"after_zeros", "000", ending::error, {{}, true}},
+            {"after_too_many_digits", "99999999999999999999", ending::error, {{}, true}},
+            {"never_met_after_letters", "5 abc", ending::error, {{5}, false}},
+            {"never_met_after_range", "99999999999999999999 ", ending::error, {{}, false}},
+            {"end_after_digits", "12", ending::eof, {{12}, false}},
+            {"end_after_sign", "-", ending::eof, {{}, false}},
+            {"empty", "", ending::error, {{}, true}}});
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, Reading,
-    testing::Values(
-        reading{"extremes",
-                "9223372036854775807 -9223372036854775808",
-                ending::eof,
-                {{LLONG_MAX, LLONG_MIN}, false}},
-        reading{"past_the_top", "9223372036854775808", ending::eof, {{}, false}},
-        reading{"past_the_bottom", "-9223372036854775809", ending::eof, {{}, false}},
-        reading{"leading_zeros", "-000000000000000000000042 +007", ending::eof, {{-42, 7}, false}},
-        reading{"number_then_next", "12-5+3", ending::eof, {{12, -5, 3}, false}},
-        reading{"hexadecimal", "0x10", ending::eof, {{0}, false}},
-        reading{"exponent", "1e5", ending::eof, {{1}, false}},
-        reading{"sign_apart", "- 5", ending::eof, {{}, false}}),
-    testing::PrintToStringParamName());
+TABLE_ROWS(Values, Reading,
+           {{"extremes",
+             "9223372036854775807 -9223372036854775808",
+             ending::eof,
+             {{LLONG_MAX, LLONG_MIN}, false}},
+            {"past_the_top", "9223372036854775808", ending::eof, {{}, false}},
+            {"past_the_bottom", "-9223372036854775809", ending::eof, {{}, false}},
+            {"leading_zeros", "-000000000000000000000042 +007", ending::eof, {{-42, 7}, false}},
+            {"number_then_next", "12-5+3", ending::eof, {{12, -5, 3}, false}},
+            {"hexadecimal", "0x10", ending::eof, {{0}, false}},
+            {"exponent", "1e5", ending::eof, {{1}, false}},
+            {"sign_apart", "- 5", ending::eof, {{}, false}}});
 
 // A run of the case loop: its input and how it ends, and what the loop writes and returns.
 struct loop_run {
@@ -502,15 +513,11 @@ struct loop_run {
     int status;
 };
 
-void PrintTo(const loop_run &r, std::ostream *os) {
-    *os << r.name;
-}
-
 constexpr char one[] = "Case 1: A = 1, limit = 10, number \nof terms = 4\n";
 constexpr char two[] = "Case 2: A = 3, limit = 100, number \nof terms = 8\n";
 constexpr char unreadable[] = "termcount: cannot read standard input\n";
 
-class Run : public testing::TestWithParam<loop_run> {};
+class Run : public testkit::table<loop_run> {};
 
 // A read error ends the loop after the reports so far with a word and status 1; endings
 // that come before the error is met stay quiet.
@@ -524,18 +531,15 @@ TEST_P(Run, EndsAtAReadError) {
     EXPECT_EQ(err.str(), r.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Endings, Run,
-    testing::Values(
-        loop_run{"error_after_pairs", "1 10\n3 100\n", ending::error, std::string(one) + two,
-                 unreadable, 1},
-        loop_run{"error_straight_after_limit", "1 10\n3 100", ending::error, one, unreadable, 1},
-        loop_run{"error_after_A", "1 10\n3 ", ending::error, one, unreadable, 1},
-        loop_run{"error_at_once", "", ending::error, "", unreadable, 1},
-        loop_run{"two_negatives_first", "1 10\n-1 -1\n", ending::error, one, "", 0},
-        loop_run{"letters_first", "1 10\nx", ending::error, one, "", 0},
-        loop_run{"end_of_input", "1 10\n3 100", ending::eof, std::string(one) + two, "", 0}),
-    testing::PrintToStringParamName());
+TABLE_ROWS(Endings, Run,
+           {{"error_after_pairs", "1 10\n3 100\n", ending::error, std::string(one) + two,
+             unreadable, 1},
+            {"error_straight_after_limit", "1 10\n3 100", ending::error, one, unreadable, 1},
+            {"error_after_A", "1 10\n3 ", ending::error, one, unreadable, 1},
+            {"error_at_once", "", ending::error, "", unreadable, 1},
+            {"two_negatives_first", "1 10\n-1 -1\n", ending::error, one, "", 0},
+            {"letters_first", "1 10\nx", ending::error, one, "", 0},
+            {"end_of_input", "1 10\n3 100", ending::eof, std::string(one) + two, "", 0}});
 
 // Output that cannot be written and input that cannot be read are both reported.
 TEST(RunFailures, ReportsBothAReadAndAWriteFailure) {

@@ -1,3 +1,4 @@
+// The checks that the process tests of every program share.
 #include "cases.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace testkit {
 
 void expect_answers(const std::string &program, const std::string &input,
                     const std::string &output) {
-    auto r = run(program, input);
+    auto r = run_program(program, input);
     EXPECT_EQ(r.out, output);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -20,16 +21,9 @@ void expect_answers(const std::string &program, const std::string &input,
 
 void expect_refusal(const std::string &program, const std::string &input, const std::string &output,
                     const std::string &diagnostic) {
-    auto r = run(program, input);
+    auto r = run_program(program, input);
     EXPECT_EQ(r.out, output);
     EXPECT_EQ(r.err, diagnostic);
-    EXPECT_EQ(r.status, 1);
-}
-
-void expect_full_output_reported(const std::string &program, const std::string &name,
-                                 const std::string &input) {
-    auto r = run(program, input, std::chrono::seconds(60), "/dev/full");
-    EXPECT_EQ(r.err, name + ": cannot write standard output\n");
     EXPECT_EQ(r.status, 1);
 }
 
@@ -38,7 +32,7 @@ void expect_ends_on_noise(const std::string &program, const std::string &name, i
     std::mt19937 rng(20261223);
     for (int i = 0; i < 200; ++i) {
         const std::string input = noise(rng, big);
-        auto r = run(program, input, std::chrono::seconds(30));
+        auto r = run_program(program, input, std::chrono::seconds(30));
         ASSERT_FALSE(r.timedout) << testing::PrintToString(input);
         const bool refused = r.status == 1 && may_refuse && r.err.rfind(name + ": ", 0) == 0 &&
                              std::count(r.err.begin(), r.err.end(), '\n') == 1 &&

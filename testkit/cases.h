@@ -1,6 +1,7 @@
+// The cases that the process tests of every program share: a run that answers, a run that
+// ends in a refusal, and the checks of each.
 #pragma once
 
-#include <ostream>
 #include <string>
 
 namespace testkit {
@@ -17,16 +18,6 @@ struct refusal {
     std::string input, output, token;
 };
 
-inline void PrintTo(const session &s, std::ostream *os) {
-    *os << s.name;
-}
-inline void PrintTo(const refusal &r, std::ostream *os) {
-    *os << r.name;
-}
-
-// Names an instantiated test case after its run.
-inline constexpr auto by_name = [](const auto &info) { return std::string(info.param.name); };
-
 // Expects program to answer input with output, nothing on standard error and exit status 0.
 void expect_answers(const std::string &program, const std::string &input,
                     const std::string &output);
@@ -35,11 +26,6 @@ void expect_answers(const std::string &program, const std::string &input,
 // and to exit with status 1.
 void expect_refusal(const std::string &program, const std::string &input, const std::string &output,
                     const std::string &diagnostic);
-
-// Expects program, whose output goes to a full device, to say so as "name: cannot write
-// standard output" and to exit with status 1.
-void expect_full_output_reported(const std::string &program, const std::string &name,
-                                 const std::string &input);
 
 // Expects program to end by itself on 200 random inputs (plain numbers up to big), with
 // nothing on standard error and status 0, or, when it may refuse, with one line that starts

@@ -1,9 +1,11 @@
 // What every program owes its caller as a filter: a usage line for arguments, and a word and a
 // status when standard input cannot be read or standard output cannot be written.
 #include "process.h"
+#include "table.h"
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -15,7 +17,8 @@ namespace {
 // A program, and an input that it answers at any length: a head, then a body repeated.
 struct filter {
     const char *name, *path, *usage, *head, *body;
-    bool reads_on; // goes on reading to its own end after a failed write
+    const char *few; // an input of a few answers, which a full device refuses at the first flush
+    bool reads_on;   // goes on reading to its own end after a failed write
 
     // Returns the head and at least size bytes of repeated body.
     std::string input(size_t size) const {
@@ -25,19 +28,15 @@ struct filter {
     }
 };
 
-void PrintTo(const filter &f, std::ostream *os) {
-    *os << f.name;
-}
-
 const filter filters[] = {
     {"termcount", TERMCOUNT, "usage: termcount < input (pairs of numbers: A limit)\n", "",
-     "27 1000000\n", true},
+     "27 1000000\n", "1 10\n3 100\n", true},
     {"bigfact", BIGFACT, "usage: bigfact < input (whole numbers from 0 to 1776)\n", "", "1776\n",
-     false},
+     "1776\n", false},
     {"wordclass", WORDCLASS, "usage: wordclass < input (a count, then that many words)\n",
-     "2147483647", " 135", false},
+     "2147483647", " 135", "2 78 135", false},
     {"primepairs", PRIMEPAIRS, "usage: primepairs < input (whole numbers, ending with 0)\n", "",
-     "30030\n", false},
+     "30030\n", "4 10 0", false},
 };
 
 // A file of input that the test writes and removes, so that a run can show how far it read.
@@ -59,7 +58,7 @@ class file_input {
     std::string path_;
 };
 
-class Filter : public testing::TestWithParam<filter> {};
+class Filter : public testkit::table<filter> {};
 
 // Any argument at all gets the usage line and status 2, and no input is read.
 TEST_P(Filter, RefusesArguments) {
@@ -69,7 +68,7 @@ TEST_P(Filter, RefusesArguments) {
         testkit::options how;
         how.args = args;
         how.inpath = in.path();
-        auto r = testkit::run(f.path, "", how);
+        auto r = testkit::run_program(f.path, "", how);
         EXPECT_EQ(r.out, "") << args[0];
         EXPECT_EQ(r.err, f.usage) << args[0];
         EXPECT_EQ(r.status, 2) << args[0];
@@ -87,23 +86,27 @@ TEST_P(Filter, ReportsInputThatCannotBeRead) {
     testkit::options directory;
     directory.inpath = "/";
     for (const auto *how : {&writeonly, &directory}) {
-        auto r = testkit::run(f.path, "", *how);
+        auto r = testkit::run_program(f.path, "", *how);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, word);
         EXPECT_EQ(r.status, 1);
     }
 }
 
-// A full device as standard output: the program says so; all but termcount stop reading at
-// once, termcount reads on to its own end.
+// A full device as standard output: the program says so, after a few answers as after a long
+// run; all but termcount stop reading at once, termcount reads on to its own end.
 TEST_P(Filter, StopsAtAFailedWrite) {
     const filter &f = GetParam();
+    const auto last = testkit::run_program(f.path, f.few, std::chrono::seconds(60), "/dev/full");
+    EXPECT_EQ(last.err, std::string(f.name) + ": cannot write standard output\n");
+    EXPECT_EQ(last.status, 1);
+
     const std::string text = f.input(2 << 20);
     const file_input in(text);
     testkit::options how;
     how.inpath = in.path();
     how.outpath = "/dev/full";
-    auto r = testkit::run(f.path, "", how);
+    auto r = testkit::run_program(f.path, "", how);
     EXPECT_EQ(r.err, std::string(f.name) + ": cannot write standard output\n");
     EXPECT_EQ(r.status, 1);
     if (f.reads_on)
@@ -120,11 +123,7 @@ struct chunked {
     long long offset;
 };
 
-void PrintTo(const chunked &c, std::ostream *os) {
-    *os << c.name;
-}
-
-class Chunks : public testing::TestWithParam<chunked> {};
+class Chunks : public testkit::table<chunked> {};
 
 // The input is read a chunk at a time, as the page says, and no further than the count needs.
 TEST_P(Chunks, EndAtTheChunkOfTheLastWordNeeded) {
@@ -132,7 +131,7 @@ TEST_P(Chunks, EndAtTheChunkOfTheLastWordNeeded) {
     const file_input in(c.input);
     testkit::options how;
     how.inpath = in.path();
-    auto r = testkit::run(c.path, "", how);
+    auto r = testkit::run_program(c.path, "", how);
     EXPECT_EQ(r.out, c.output);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -143,16 +142,12 @@ constexpr long long kib = 1024;
 
 // wordclass reads in chunks of 64 KiB: its count and words end in the first chunk, or the
 // last word needed in the second.
-INSTANTIATE_TEST_SUITE_P(Reads, Chunks,
-                         testing::Values(chunked{"wordclass_first", WORDCLASS,
-                                                 "1 ab " + std::string(200000, 'x'), "+", 64 * kib},
-                                         chunked{"wordclass_second", WORDCLASS,
-                                                 "2 ab" + std::string(70000, ' ') + "cd " +
-                                                     std::string(200000, 'x'),
-                                                 "+\n+", 128 * kib}),
-                         [](const auto &info) { return std::string(info.param.name); });
+TABLE_ROWS(Reads, Chunks,
+           {{"wordclass_first", WORDCLASS, "1 ab " + std::string(200000, 'x'), "+", 64 * kib},
+            {"wordclass_second", WORDCLASS,
+             "2 ab" + std::string(70000, ' ') + "cd " + std::string(200000, 'x'), "+\n+",
+             128 * kib}});
 
-INSTANTIATE_TEST_SUITE_P(All, Filter, testing::ValuesIn(filters),
-                         [](const auto &info) { return std::string(info.param.name); });
+TABLE_ROWS(All, Filter, filters);
 
 } // namespace

@@ -1,3 +1,4 @@
+// Builds random inputs from tokens of every kind and white space of every kind.
 #include "noise.h"
 
 #include <algorithm>

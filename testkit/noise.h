@@ -1,3 +1,4 @@
+// Random inputs of every kind of token, for the tests that a program ends by itself.
 #pragma once
 
 #include <random>

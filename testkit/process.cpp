@@ -71,7 +71,7 @@ int reap(pid_t pid) {
 
 } // namespace
 
-outcome run(const std::string &program, const std::string &input, const options &how) {
+outcome run_program(const std::string &program, const std::string &input, const options &how) {
     // A program that stops reading early closes its end of the input pipe; the write that
     // follows must fail with EPIPE instead of killing the test.
     std::signal(SIGPIPE, SIG_IGN);

@@ -1,3 +1,5 @@
+// The process harness of the tests: a program run to its end on an input, with all that it
+// wrote and how it ended, and a dialogue with a program that is still running.
 #pragma once
 
 #include <chrono>
@@ -29,17 +31,17 @@ struct options {
 
 // Runs program with input on its standard input and collects its output, killing it once the
 // time limit has passed.
-outcome run(const std::string &program, const std::string &input, const options &how);
+outcome run_program(const std::string &program, const std::string &input, const options &how);
 
 // Runs program with input on its standard input and collects its output, killing it once
 // limit has passed. With outpath, standard output goes to that file instead of a pipe.
-inline outcome run(const std::string &program, const std::string &input,
-                   std::chrono::milliseconds limit = std::chrono::seconds(60),
-                   const char *outpath = nullptr) {
+inline outcome run_program(const std::string &program, const std::string &input,
+                           std::chrono::milliseconds limit = std::chrono::seconds(60),
+                           const char *outpath = nullptr) {
     options how;
     how.limit = limit;
     how.outpath = outpath;
-    return run(program, input, how);
+    return run_program(program, input, how);
 }
 
 // Whether a dialogue can run on a terminal: Windows has no pseudo-terminals.

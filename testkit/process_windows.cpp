@@ -116,7 +116,7 @@ int status(HANDLE process) {
 
 } // namespace
 
-outcome run(const std::string &program, const std::string &input, const options &how) {
+outcome run_program(const std::string &program, const std::string &input, const options &how) {
     HANDLE in_read = nullptr, in_write = nullptr, out_read = nullptr, out_write = nullptr;
     HANDLE err_read = nullptr, err_write = nullptr, infile = nullptr;
     makepipe(in_read, in_write, true);

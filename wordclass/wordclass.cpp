@@ -80,8 +80,6 @@ constexpr unsigned per = 4;
 using mask = unsigned;
 constexpr unsigned per = 1;
 #endif
-// All lanes of a mask.
-constexpr mask every = static_cast<mask>(per == 1 ? (1ULL << lanes) - 1 : ~0ULL);
 
 // Returns the first lane set in m, which is not 0.
 inline unsigned first(mask m) {
@@ -96,8 +94,8 @@ inline unsigned first(mask m) {
 // Bytes, lane i the byte at offset i.
 using octets [[gnu::vector_size(lanes)]] = unsigned char;
 
-// Returns b with each lane i replaced by lane i ^ d, its neighbour at distance d. GCC 11 lacks
-// __builtin_shufflevector; there GCC's own __builtin_shuffle takes the lanes as a mask.
+// Returns b with each lane i replaced by lane i ^ d, its neighbour at distance d (for GCC 11,
+// see bigfact's vector helpers).
 template <std::size_t d, std::size_t... i>
 inline octets exchanged(const octets &b, std::index_sequence<i...> /*lanes*/) {
 #if __has_builtin(__builtin_shufflevector)
@@ -111,9 +109,9 @@ inline octets exchanged(const octets &b, std::index_sequence<i...> /*lanes*/) {
 // Returns the mask of the lanes of f that hold.
 inline mask bits(const flags &f) {
 #if defined(__SSE2__)
-    // x86 gathers the bits in one instruction, which neither compiler finds in the code
-    // below: g++ takes that apart byte by byte through memory, and the program then ran
-    // 4.4 times the instructions in 8 times the time. x86 without SSE2 takes the code below.
+    // x86 gathers the bits in one instruction, a movemask, which neither compiler finds in
+    // the code below: g++ takes that apart byte by byte through memory. x86 without SSE2
+    // takes the code below.
     using chars [[gnu::vector_size(lanes)]] = char; // the type the instruction's builtin takes
     return static_cast<unsigned>(__builtin_ia32_pmovmskb128(reinterpret_cast<chars>(f)));
 #elif defined(NIBBLE_MASKS)
@@ -172,8 +170,8 @@ template <bool nul> const char *stop(const char *p) {
 
 // Reads into w a word that lies whole in the 16 bytes at s.pos, after any white space there,
 // and is followed by white space within the data; returns false, having read nothing, for any
-// other word, which is left to the general path.
-inline bool quick(source &s, word &w) {
+// other word, which is left to the slow path.
+inline bool fast_path(source &s, word &w) {
     const char *p = s.pos;
     bytes v;
     load(v, p);
@@ -219,8 +217,8 @@ inline void add(word &w, const char *p, const char *q) {
 }
 
 // Reads the next word, however it lies in the chunks and whatever it holds; returns false at
-// the end of the input. Kept out of line, so that the quick path stays small where it is used.
-__attribute__((noinline)) bool general(source &s, word &w) {
+// the end of the input. Kept out of line, so that the fast path stays small where it is used.
+__attribute__((noinline)) bool slow_path(source &s, word &w) {
     const char *p = s.pos;
     for (;;) {
         while (p < s.end && blank(*p)) ++p;
@@ -295,7 +293,7 @@ bool readcount(source &s, token &t) {
 }
 
 bool readword(source &s, word &w) {
-    return quick(s, w) || general(s, w);
+    return fast_path(s, w) || slow_path(s, w);
 }
 
 char mark(long long len, char first, char before_last, char last) {
@@ -320,15 +318,15 @@ int run(int in, FILE *out, FILE *err, size_t cap) {
         } else {
             // Each mark is followed by a line feed while more marks are due, so that a
             // terminal shows it at once. The program has one thread, so the output stream
-            // needs no lock. The loop spells readword out, so that its quick path is inlined;
-            // the general path reads into a word of its own, so that the quick path's word,
+            // needs no lock. The loop spells readword out, so that its fast path is inlined;
+            // the slow path reads into a word of its own, so that the fast path's word,
             // whose address is never taken, stays in registers.
             for (long long left = t.value; left > 0; --left) {
                 word w;
-                if (!quick(s, w)) {
-                    word g;
-                    if (!general(s, g)) break;
-                    w = g;
+                if (!fast_path(s, w)) {
+                    word slow;
+                    if (!slow_path(s, slow)) break;
+                    w = slow;
                 }
                 const char m = mark(w.len, w.first, w.before_last, w.last);
                 if (putc_unlocked(m, out) == EOF || (left > 1 && putc_unlocked('\n', out) == EOF)) {

@@ -3,6 +3,8 @@
 // cannot set up: the size of its reads, errno and a failed output stream.
 #include "wordclass.h"
 
+#include "table.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 #ifdef _WIN32
@@ -37,7 +39,7 @@ void PrintTo(const classified &c, std::ostream *os) {
     *os << c.word;
 }
 
-class WordclassMark : public testing::TestWithParam<classified> {};
+class WordclassMark : public testkit::table<classified> {};
 
 TEST_P(WordclassMark, FollowsTheFirstRuleThatHolds) {
     std::string w = GetParam().word;
@@ -47,18 +49,14 @@ TEST_P(WordclassMark, FollowsTheFirstRuleThatHolds) {
 }
 
 // Short words first, then words ending in 35, then words from 9 to 4, then the rest.
-INSTANTIATE_TEST_SUITE_P(
-    Rules, WordclassMark,
-    testing::Values(classified{"1", '+'}, classified{"4", '+'}, classified{"5", '+'},
-                    classified{"9", '+'}, classified{"35", '+'}, classified{"94", '+'},
-                    classified{"ab", '+'}, classified{"135", '-'}, classified{"935", '-'},
-                    classified{"x35", '-'}, classified{"934", '*'}, classified{"904", '*'},
-                    classified{"9x4", '*'}, classified{"409", '?'}, classified{"353", '?'},
-                    classified{"100", '?'}, classified{"3x5", '?'}, classified{"a34", '?'},
-                    classified{"9ab", '?'}, classified{"935x", '?'}));
+TABLE_ROWS(Rules, WordclassMark,
+           {{"1", '+'},   {"4", '+'},   {"5", '+'},   {"9", '+'},   {"35", '+'},
+            {"94", '+'},  {"ab", '+'},  {"135", '-'}, {"935", '-'}, {"x35", '-'},
+            {"934", '*'}, {"904", '*'}, {"9x4", '*'}, {"409", '?'}, {"353", '?'},
+            {"100", '?'}, {"3x5", '?'}, {"a34", '?'}, {"9ab", '?'}, {"935x", '?'}});
 
 // Returns whether c is white space in the C locale.
-bool white(char c) {
+bool blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
@@ -77,7 +75,7 @@ struct split {
 split plain(const std::string &text) {
     split r;
     size_t i = 0;
-    while (i < text.size() && white(text[i])) ++i;
+    while (i < text.size() && blank(text[i])) ++i;
     if (i == text.size()) return r;
     r.any = true;
     const size_t start = i;
@@ -86,7 +84,7 @@ split plain(const std::string &text) {
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
     r.number = i > digits;
     if (!r.number)
-        while (i < text.size() && !white(text[i])) ++i;
+        while (i < text.size() && !blank(text[i])) ++i;
     const std::string tok = text.substr(start, i - start);
     for (size_t k = 0; k < tok.size() && k < static_cast<size_t>(shown); ++k) {
         const auto c = static_cast<unsigned char>(tok[k]);
@@ -101,10 +99,10 @@ split plain(const std::string &text) {
         r.in_range = r.value >= INT_MIN && r.value <= INT_MAX;
     }
     while (true) {
-        while (i < text.size() && white(text[i])) ++i;
+        while (i < text.size() && blank(text[i])) ++i;
         if (i == text.size()) break;
         const size_t from = i;
-        while (i < text.size() && !white(text[i])) ++i;
+        while (i < text.size() && !blank(text[i])) ++i;
         std::string w = text.substr(from, i - from);
         r.words.push_back(w.substr(0, w.find('\0')));
     }
@@ -393,11 +391,7 @@ struct capped {
     long long offset; // how far run reads its input
 };
 
-void PrintTo(const capped &c, std::ostream *os) {
-    *os << c.name;
-}
-
-class WordclassCap : public testing::TestWithParam<capped> {};
+class WordclassCap : public testkit::table<capped> {};
 
 // Each read asks for cap bytes, 0 taken as 1 and more than a chunk as a chunk, and no read comes
 // before the bytes already read are used up: run stops reading right after its last word.
@@ -409,16 +403,13 @@ TEST_P(WordclassCap, BoundsEachRead) {
     EXPECT_EQ(e.offset, GetParam().offset);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Wordclass, WordclassCap,
-    testing::Values(capped{"one_byte", 1, "1 ab cd ef", "+", 5},
-                    capped{"two_bytes", 2, "1 ab cd ef", "+", 6},
-                    capped{"none_taken_as_one", 0, "3 ab 135 904", "+\n-\n*", 12},
-                    capped{"none_taken_as_one_stops_early", 0, "1 ab cd ef", "+", 5},
-                    capped{"beyond_a_chunk_taken_as_one", 2 * chunk,
-                           "1 ab" + std::string(2 * chunk, ' ') + "cd", "+",
-                           static_cast<long long>(chunk)}),
-    [](const auto &info) { return std::string(info.param.name); });
+TABLE_ROWS(Wordclass, WordclassCap,
+           {{"one_byte", 1, "1 ab cd ef", "+", 5},
+            {"two_bytes", 2, "1 ab cd ef", "+", 6},
+            {"none_taken_as_one", 0, "3 ab 135 904", "+\n-\n*", 12},
+            {"none_taken_as_one_stops_early", 0, "1 ab cd ef", "+", 5},
+            {"beyond_a_chunk_taken_as_one", 2 * chunk, "1 ab" + std::string(2 * chunk, ' ') + "cd",
+             "+", static_cast<long long>(chunk)}});
 
 // The end of the input is no interrupted read, whatever errno was left holding before.
 TEST(WordclassRun, TakesTheEndForTheEndWhateverErrnoHolds) {
