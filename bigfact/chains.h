@@ -64,21 +64,23 @@ template <int lift, bool pinned> struct chains {
     // and register by register, whatever a compiler would unroll, so that which steps clear
     // the fields is known at each.
     template <int from, int to>
-    [[gnu::always_inline]] static inline void run(std::uint32_t *c, reg (&s)[registers]) {
-        steps<from>(c, s, std::make_integer_sequence<int, to - from>());
+    [[gnu::always_inline]] static inline void advance(std::uint32_t *c, reg (&s)[registers]) {
+        advance_steps<from>(c, s, std::make_integer_sequence<int, to - from>());
     }
 
-    // Runs the steps from + i of the chains, as run does.
+    // Runs the steps from + i of the chains, as advance does.
     template <int from, int... i>
-    [[gnu::always_inline]] static inline void steps(std::uint32_t *c, reg (&s)[registers],
-                                                    std::integer_sequence<int, i...> /*steps*/) {
-        (step<from + i>(c, s, std::make_integer_sequence<int, registers>()), ...);
+    [[gnu::always_inline]] static inline void
+    advance_steps(std::uint32_t *c, reg (&s)[registers],
+                  std::integer_sequence<int, i...> /*steps*/) {
+        (advance_step<from + i>(c, s, std::make_integer_sequence<int, registers>()), ...);
     }
 
-    // Runs step i of the chains in the registers r, as run does.
+    // Runs step i of the chains in the registers r, as advance does.
     template <int i, int... r>
-    [[gnu::always_inline]] static inline void step(std::uint32_t *c, reg (&s)[registers],
-                                                   std::integer_sequence<int, r...> /*registers*/) {
+    [[gnu::always_inline]] static inline void
+    advance_step(std::uint32_t *c, reg (&s)[registers],
+                 std::integer_sequence<int, r...> /*registers*/) {
         constexpr bool clear = fields == 2 && i % period == 0;
         ((s[r] = load<reg>(c + stride * i + std::ptrdiff_t{fields} * r) +
                  ((clear ? s[r] & kept_mask : s[r]) >> shift),
@@ -86,7 +88,7 @@ template <int lift, bool pinned> struct chains {
          ...);
     }
 
-    // Runs the chains through the block at c, as run<0, block_steps> does, as a loop unrolled
+    // Runs the chains through the block at c, as advance<0, block_steps> does, as a loop unrolled
     // by pragma, for which GCC at -O2 keeps each register's chain apart where it packs the
     // steps written out into one vector register.
     [[gnu::always_inline]] static inline void loop(std::uint32_t *c, reg (&s)[registers]) {

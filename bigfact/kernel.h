@@ -1,7 +1,7 @@
 // The driver of the multiplier's kernel: the long multiplication of two digit texts, four rows
 // at a time, its time steps in blocks, the carry chains between the vector passes, and the
 // harvest of the product's digits. The vector pass is the template parameter: a pass in
-// 16-bit lanes (pass16.h) or one in 32-bit lanes (pass32.h). Only bigfact.cpp includes it.
+// 16-bit lanes (pass16.h) or one in 32-bit lanes (pass32.h). Only multipliers.cpp includes it.
 #pragma once
 
 #include <algorithm>
@@ -39,7 +39,7 @@ constexpr int acc_room = acc_cap + reach_cap;
 //   chain             the carry chains (chains.h) that the pass runs between its vectors
 //   constants         what the pass applies to every time step, and constants_for(d), those
 //                     for the multiplier digits d[0] to d[rows - 1]
-//   run<added, chained>(c, t, da, acc, g, harvest, links, s)
+//   form_block<added, chained>(c, t, da, acc, g, harvest, links, s)
 //                     forms the encoded x of the block of time steps from t, in the sums at
 //                     c, from the sums the rows left `lag_steps` earlier and the first operand
 //                     digits da, with the accumulator's entries acc when `added`; harvests the
@@ -66,7 +66,7 @@ template <class pass> struct kernel {
         std::fill(db + lb, db + lb + rows, 0);
         // Each group covers the places of its rows' digit products and carries; the first
         // operand digits and the entries that its passes read beyond them are zeros.
-        const int places = la + rows, reach = steps(places) + lag_steps + block_steps;
+        const int places = la + rows, reach = steps_for(places) + lag_steps + block_steps;
         std::fill(da + pad_digits + la, da + pad_digits + reach, 0);
         const std::uint16_t *result = harvest + harvest_lag;
         if (lb <= rows) {
@@ -89,7 +89,7 @@ template <class pass> struct kernel {
 
     // Returns the time steps that the chains run for rows over places positions: until the
     // last row has left them, in whole blocks.
-    static constexpr int steps(int places) {
+    static constexpr int steps_for(int places) {
         return (places + (rows - 1) * lag_steps + block_steps - 1) / block_steps * block_steps;
     }
 
@@ -108,17 +108,17 @@ template <class pass> struct kernel {
             store(sums + i, load<sums_vec>(zeros));
         std::uint32_t *c = sums + stride * lead_in_steps;
         const typename pass::constants g = pass::constants_for(d);
-        const int chain_steps = steps(places);
+        const int chain_steps = steps_for(places);
         reg s[registers] = {};
         for (int t = 0; t < lead_blocks * block_steps; t += block_steps)
-            run<false>(added, c, t, da, acc, g, harvest, c, s);
+            form_block<false>(added, c, t, da, acc, g, harvest, c, s);
         for (int t = 0; t < chain_steps; t += block_steps)
-            run<true>(added, c, t + lead_blocks * block_steps, da, acc, g, harvest, c + stride * t,
-                      s);
+            form_block<true>(added, c, t + lead_blocks * block_steps, da, acc, g, harvest,
+                             c + stride * t, s);
         // The last row's sums of the final steps are harvested `lag_steps` steps later.
         for (int t = chain_steps + lead_blocks * block_steps; t <= chain_steps + lag_steps;
              t += block_steps)
-            run<false>(added, c, t, da, acc, g, harvest, c, s);
+            form_block<false>(added, c, t, da, acc, g, harvest, c, s);
     }
 
     // Runs the pass on the block of time steps from t, with the accumulator's entries when
@@ -127,13 +127,13 @@ template <class pass> struct kernel {
     // vectors, whose target a lambda would not take on.
     template <bool chained>
     [[gnu::always_inline]] static inline void
-    run(bool added, std::uint32_t *c, int t, const digit *da, const std::uint16_t *acc,
-        const typename pass::constants &g, std::uint16_t *harvest, std::uint32_t *links,
-        reg (&s)[registers]) {
+    form_block(bool added, std::uint32_t *c, int t, const digit *da, const std::uint16_t *acc,
+               const typename pass::constants &g, std::uint16_t *harvest, std::uint32_t *links,
+               reg (&s)[registers]) {
         if (added)
-            pass::template run<true, chained>(c, t, da, acc, g, harvest, links, s);
+            pass::template form_block<true, chained>(c, t, da, acc, g, harvest, links, s);
         else
-            pass::template run<false, chained>(c, t, da, acc, g, harvest, links, s);
+            pass::template form_block<false, chained>(c, t, da, acc, g, harvest, links, s);
     }
 };
 

@@ -36,7 +36,8 @@ struct sse2_steps {
     // harvest from index t on: the 32-bit lanes 0 and 2 of each vector, cleared but for their
     // low halves, where lanes 0 and 4 lie (x86 is little-endian), gathered by 32-bit shuffles
     // and packed.
-    [[gnu::always_inline]] static inline void reap(const u16x8 *dg, int t, std::uint16_t *harvest) {
+    [[gnu::always_inline]] static inline void harvest_digits(const u16x8 *dg, int t,
+                                                             std::uint16_t *harvest) {
         constexpr std::uint32_t halfword = 0xffff;
 #pragma GCC unroll 2
         for (int j = 0; j < pass16_vectors; j += 4) {
@@ -71,7 +72,8 @@ struct portable_steps {
 
     // Writes the last row's digits of the steps of the vectors dg, lanes 0 and 4 of each, to
     // harvest from index t on.
-    [[gnu::always_inline]] static inline void reap(const u16x8 *dg, int t, std::uint16_t *harvest) {
+    [[gnu::always_inline]] static inline void harvest_digits(const u16x8 *dg, int t,
+                                                             std::uint16_t *harvest) {
 #pragma GCC unroll 4
         for (int j = 0; j < pass16_vectors; j += 2) {
             const u16x8 heads = shuffle<u16x8, 0, 4, 8, 12, 0, 4, 8, 12>(dg[j], dg[j + 1]);
@@ -119,8 +121,9 @@ struct pass16 {
     // the pass's let a core whose window the chains would fill run both at once.
     template <bool added, bool chained>
     [[gnu::always_inline]] static inline void
-    run(std::uint32_t *c, int t, const std::uint16_t *da, const std::uint16_t *acc,
-        const constants &g, std::uint16_t *harvest, std::uint32_t *links, reg (&s)[registers]) {
+    form_block(std::uint32_t *c, int t, const std::uint16_t *da, const std::uint16_t *acc,
+               const constants &g, std::uint16_t *harvest, std::uint32_t *links,
+               reg (&s)[registers]) {
         u16x8 f[pass16_vectors], a[pass16_vectors], dg[pass16_vectors];
         // Read one lane early, the sums give row k the digits that row k - 1 made at the same
         // place, and lane 0 the last row's digit of the step before.
@@ -133,7 +136,7 @@ struct pass16 {
         stagger(da, t + pass16_vectors, a + pass16_vectors / 2);
         forms<added, chained>(c, t, acc, g, f, a, dg, links, s,
                               std::make_integer_sequence<int, pass16_vectors>());
-        pass16_steps::reap(dg, t, harvest);
+        pass16_steps::harvest_digits(dg, t, harvest);
     }
 
     // Forms the encoded x of the vectors j of the pass from t, from the digits dg it keeps of
@@ -162,7 +165,7 @@ struct pass16 {
         const u16x8 q1 = (x * tenth + one) >> tenth_shift;
         x += q1 * bias;
         store(c + stride * p, __builtin_convertvector(x, u32x8));
-        if constexpr (chained) chain::run<2 * j, 2 * j + 2>(links, s);
+        if constexpr (chained) chain::advance<2 * j, 2 * j + 2>(links, s);
     }
 
     // Returns in v[m] the first operand digits that the rows of the time steps t + 2 * m and

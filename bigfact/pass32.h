@@ -56,8 +56,9 @@ template <int w> struct pass32 {
     // block at links when `chained`.
     template <bool added, bool chained>
     [[gnu::always_inline]] static inline void
-    run(std::uint32_t *c, int t, const std::uint32_t *da, const std::uint16_t *acc,
-        const constants &g, std::uint16_t *harvest, std::uint32_t *links, reg (&s)[registers]) {
+    form_block(std::uint32_t *c, int t, const std::uint32_t *da, const std::uint16_t *acc,
+               const constants &g, std::uint16_t *harvest, std::uint32_t *links,
+               reg (&s)[registers]) {
         if constexpr (chained) chain::loop(links, s);
             // Unrolled whole, so that the rows' vectors stay in registers.
 #pragma GCC unroll 16
@@ -173,7 +174,7 @@ template <int w> struct pass32 {
     }
 
     // Returns the lane of x, or of y after it, that lane i of their interleave takes.
-    static constexpr std::size_t source(std::size_t i, std::size_t n, std::size_t h) {
+    static constexpr std::size_t interleave_lane(std::size_t i, std::size_t n, std::size_t h) {
         constexpr auto all = static_cast<std::size_t>(lanes);
         return i / n % 2 * all + h * all / 2 + i / (2 * n) * n + i % n;
     }
@@ -183,7 +184,7 @@ template <int w> struct pass32 {
     template <int n, int h, std::size_t... i>
     [[gnu::always_inline]] static inline vec interleave(const vec &x, const vec &y,
                                                         std::index_sequence<i...> /*lanes*/) {
-        return shuffle<vec, source(i, n, h)...>(x, y);
+        return shuffle<vec, interleave_lane(i, n, h)...>(x, y);
     }
 };
 

@@ -10,16 +10,17 @@
 
 namespace multiplier {
 
-// Writes to d from index i on the digit values of the characters of text, the first len
-// of them, least significant first; returns whether they were all digits and bad was 0.
-// Plain loops, which the compilers vectorize, widening included, better than explicit
-// vectors of bytes widened twice: `stretch` characters at a time, text and d declared apart,
-// so that GCC's cheapest vectorizing, that of -O2, needs neither a count check nor an overlap
-// check.
+// Writes the digit values of the first len characters of text to d, least significant
+// first; returns whether they were all digits. Plain loops, which the compilers vectorize, widening
+// included, better than explicit vectors of bytes widened twice: `stretch` characters at a time,
+// text and d declared apart, so that GCC's cheapest vectorizing, that of -O2, needs neither a count
+// check nor an overlap check.
 template <class T>
-[[gnu::always_inline]] inline bool read_digits_from(const char *__restrict text, int len,
-                                                    T *__restrict d, int i, unsigned bad) {
+[[gnu::always_inline]] inline bool read_digits(const char *__restrict text, int len,
+                                               T *__restrict d) {
     constexpr int stretch = 64;
+    unsigned bad = 0;
+    int i = 0;
     for (; i + stretch <= len; i += stretch) {
         const char *c = text + len - i - stretch;
         // Kept a loop, which the compilers vectorize well, not unrolled into single steps,
@@ -43,11 +44,11 @@ template <class T>
     return bad == 0;
 }
 
-// Writes the digits of d, len of them, least significant first, to text as characters, the
-// most significant first, from character p on: `per_store` at a time, then one by one.
+// Writes the len digits of d, least significant first, to text as characters, the most
+// significant first: `per_store` at a time, then one by one.
 template <int per_store>
-[[gnu::always_inline]] inline void write_chars_from(const std::uint16_t *d, int len, char *text,
-                                                    int p) {
+[[gnu::always_inline]] inline void write_chars(const std::uint16_t *d, int len, char *text) {
+    int p = 0;
     using digits = typename vector_of<std::uint16_t, 2 * per_store>::type;
     using chars = typename vector_of<std::uint8_t, per_store>::type;
     for (; p + per_store <= len; p += per_store) {
@@ -65,13 +66,13 @@ template <int per_store> struct byte_text {
     template <class T>
     [[gnu::always_inline]] static inline bool read(const char *__restrict text, int len,
                                                    T *__restrict d) {
-        return read_digits_from(text, len, d, 0, 0);
+        return read_digits(text, len, d);
     }
 
     // Writes the len digits of d, least significant first, to text as characters, the most
     // significant first.
     [[gnu::always_inline]] static inline void write(const std::uint16_t *d, int len, char *text) {
-        write_chars_from<per_store>(d, len, text, 0);
+        write_chars<per_store>(d, len, text);
     }
 };
 
@@ -102,7 +103,8 @@ struct halfword_text {
             store(d + i + group, reversed(lo));
         }
         for (int k = 0; k < group; ++k) bad |= wrong[k];
-        return read_digits_from(text, len, d, i, bad);
+        // The rest, the most significant characters, as bytes.
+        return read_digits(text, len - i, d + i) && bad == 0;
     }
 
     // Writes the len digits of d, least significant first, to text as characters, the most
@@ -114,7 +116,8 @@ struct halfword_text {
             const halfwords8 v = reversed(load<halfwords8>(d + len - p - 8));
             store(text + p, __builtin_convertvector(v, bytes8) + '0');
         }
-        write_chars_from<per_store>(d, len, text, p);
+        // The rest, the least significant digits, as bytes.
+        write_chars<per_store>(d, len - p, text + p);
     }
 
     // Returns the 8 lanes of v in reverse order, in steps that SSE2 has, where GCC takes a
