@@ -39,12 +39,14 @@ constexpr int acc_room = acc_cap + reach_cap;
 //   chain             the carry chains (chains.h) that the pass runs between its vectors
 //   constants         what the pass applies to every time step, and constants_for(d), those
 //                     for the multiplier digits d[0] to d[rows - 1]
-//   form_block<added, chained>(c, t, da, acc, g, harvest, links, s)
+//   form_block<chained>(added, c, t, da, acc, g, harvest, links, s)
 //                     forms the encoded x of the block of time steps from t, in the sums at
 //                     c, from the sums the rows left `lag_steps` earlier and the first operand
 //                     digits da, with the accumulator's entries acc when `added`; harvests the
 //                     last row's digits of those sums, place p at index p + harvest_lag; and,
 //                     when `chained`, runs the chains s through the block at links
+// The pass's functions are always inlined, and none is a lambda, so that each is built for
+// the vectors of the function that uses the kernel, whose target a lambda would not take on.
 template <class pass> struct kernel {
     using digit = typename pass::digit;
     using sums_vec = typename vector_of<std::uint32_t, 16 * pass::steps_per_vector>::type;
@@ -111,29 +113,14 @@ template <class pass> struct kernel {
         const int chain_steps = steps_for(places);
         reg s[registers] = {};
         for (int t = 0; t < lead_blocks * block_steps; t += block_steps)
-            form_block<false>(added, c, t, da, acc, g, harvest, c, s);
+            pass::template form_block<false>(added, c, t, da, acc, g, harvest, c, s);
         for (int t = 0; t < chain_steps; t += block_steps)
-            form_block<true>(added, c, t + lead_blocks * block_steps, da, acc, g, harvest,
-                             c + stride * t, s);
+            pass::template form_block<true>(added, c, t + lead_blocks * block_steps, da, acc, g,
+                                            harvest, c + stride * t, s);
         // The last row's sums of the final steps are harvested `lag_steps` steps later.
         for (int t = chain_steps + lead_blocks * block_steps; t <= chain_steps + lag_steps;
              t += block_steps)
-            form_block<false>(added, c, t, da, acc, g, harvest, c, s);
-    }
-
-    // Runs the pass on the block of time steps from t, with the accumulator's entries when
-    // `added`, and, when `chained`, the chains through the block at links. A function of the
-    // kernel, not a lambda, so that it is inlined into the function built for the kernel's
-    // vectors, whose target a lambda would not take on.
-    template <bool chained>
-    [[gnu::always_inline]] static inline void
-    form_block(bool added, std::uint32_t *c, int t, const digit *da, const std::uint16_t *acc,
-               const typename pass::constants &g, std::uint16_t *harvest, std::uint32_t *links,
-               reg (&s)[registers]) {
-        if (added)
-            pass::template form_block<true, chained>(c, t, da, acc, g, harvest, links, s);
-        else
-            pass::template form_block<false, chained>(c, t, da, acc, g, harvest, links, s);
+            pass::template form_block<false>(added, c, t, da, acc, g, harvest, c, s);
     }
 };
 

@@ -119,11 +119,23 @@ struct pass16 {
     // the compilers cannot tell that the sums a pass writes lie past those it reads, and an
     // in-order core would wait for each store before the next load. The chains' steps between
     // the pass's let a core whose window the chains would fill run both at once.
+    template <bool chained>
+    [[gnu::always_inline]] static inline void
+    form_block(bool added, std::uint32_t *c, int t, const std::uint16_t *da,
+               const std::uint16_t *acc, const constants &g, std::uint16_t *harvest,
+               std::uint32_t *links, reg (&s)[registers]) {
+        if (added)
+            form_vectors<true, chained>(c, t, da, acc, g, harvest, links, s);
+        else
+            form_vectors<false, chained>(c, t, da, acc, g, harvest, links, s);
+    }
+
+    // The vectors of the pass over the block from t, as form_block forms them.
     template <bool added, bool chained>
     [[gnu::always_inline]] static inline void
-    form_block(std::uint32_t *c, int t, const std::uint16_t *da, const std::uint16_t *acc,
-               const constants &g, std::uint16_t *harvest, std::uint32_t *links,
-               reg (&s)[registers]) {
+    form_vectors(std::uint32_t *c, int t, const std::uint16_t *da, const std::uint16_t *acc,
+                 const constants &g, std::uint16_t *harvest, std::uint32_t *links,
+                 reg (&s)[registers]) {
         u16x8 f[pass16_vectors], a[pass16_vectors], dg[pass16_vectors];
         // Read one lane early, the sums give row k the digits that row k - 1 made at the same
         // place, and lane 0 the last row's digit of the step before.

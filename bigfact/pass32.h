@@ -54,13 +54,24 @@ template <int w> struct pass32 {
 
     // The pass over the block from t, as kernel.h describes it, after the chains through the
     // block at links when `chained`.
-    template <bool added, bool chained>
+    template <bool chained>
     [[gnu::always_inline]] static inline void
-    form_block(std::uint32_t *c, int t, const std::uint32_t *da, const std::uint16_t *acc,
-               const constants &g, std::uint16_t *harvest, std::uint32_t *links,
-               reg (&s)[registers]) {
+    form_block(bool added, std::uint32_t *c, int t, const std::uint32_t *da,
+               const std::uint16_t *acc, const constants &g, std::uint16_t *harvest,
+               std::uint32_t *links, reg (&s)[registers]) {
         if constexpr (chained) chain::loop(links, s);
-            // Unrolled whole, so that the rows' vectors stay in registers.
+        if (added)
+            form_vectors<true>(c, t, da, acc, g, harvest);
+        else
+            form_vectors<false>(c, t, da, acc, g, harvest);
+    }
+
+    // The vectors of the pass over the block from t, as form_block forms them.
+    template <bool added>
+    [[gnu::always_inline]] static inline void
+    form_vectors(std::uint32_t *c, int t, const std::uint32_t *da, const std::uint16_t *acc,
+                 const constants &g, std::uint16_t *harvest) {
+        // Unrolled whole, so that the rows' vectors stay in registers.
 #pragma GCC unroll 16
         for (int u = t; u < t + block_steps; u += lanes) {
             vec a[rows], dg[rows];
