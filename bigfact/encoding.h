@@ -33,6 +33,20 @@ constexpr unsigned remainder_of(unsigned s) {
     return f >= bias ? f - bias : f;
 }
 
+// Returns remainder_of each lane of the vector f of a sum's bits below the carry: the lesser
+// of f and f - bias, unsigned, which is f less the bias, or f itself for a field that passed
+// 10 and so lost 32.
+template <class V> [[gnu::always_inline]] inline V remainders_of(const V &f) {
+    const V lowered = f - bias;
+#if __has_builtin(__builtin_elementwise_min)
+    // Clang would see through the select below to a compare of f with the bias and a blend,
+    // one instruction more than the minimum.
+    return __builtin_elementwise_min(lowered, f);
+#else
+    return lowered < f ? lowered : f;
+#endif
+}
+
 // Returns whether the encoding gives every step's carry and digit.
 constexpr bool encoding_holds() {
     for (unsigned x = 0; x <= largest_x; ++x)

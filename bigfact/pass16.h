@@ -53,21 +53,14 @@ struct sse2_steps {
 
 struct portable_steps {
     using text = byte_text<16>;
+    // The lanes of a vector, as two halves.
     struct halves {
         u16x4 lower, upper;
-    }; // the lanes of a vector, as two halves
+    };
 
-    // Returns the digits that the fields f of sums keep, as sse2_steps::remainders does: the
-    // lesser of f and f - bias, unsigned.
+    // Returns the digits that the fields f of sums keep, as sse2_steps::remainders does.
     [[gnu::always_inline]] static inline u16x8 remainders(const u16x8 &f) {
-        const u16x8 lowered = f - bias;
-#if __has_builtin(__builtin_elementwise_min)
-        // Clang would see through the select below to a compare of f with the bias and a
-        // blend, one instruction more than the minimum.
-        return __builtin_elementwise_min(lowered, f);
-#else
-        return lowered < f ? lowered : f;
-#endif
+        return remainders_of(f);
     }
 
     // Writes the last row's digits of the steps of the vectors dg, lanes 0 and 4 of each, to

@@ -84,7 +84,7 @@ template <int w> struct pass32 {
                 const vec f =
                     shifted<false>(load<vec>(c + stride * (p - lag_steps) - 1), g.read_lift) &
                     remainder_mask;
-                dg[m] = remainders(f);
+                dg[m] = remainders_of(f);
                 const vec x =
                     (dg[m] & g.above_row0) + mul16(a[m], g.row_digits) + entries<added>(acc + p);
                 const vec q = mul16(x, vec{} + tenth) >> tenth_shift;
@@ -116,20 +116,6 @@ template <int w> struct pass32 {
             return v << by;
         else
             return v >> by;
-    }
-
-    // Returns the digits that the fields f of sums keep, their bits below the carry: f less
-    // the bias, or, for a field that passed 10 and so lost 32, f itself; that is the lesser of
-    // f and f - bias, unsigned.
-    [[gnu::always_inline]] static inline vec remainders(const vec &f) {
-        const vec lowered = f - bias;
-#if __has_builtin(__builtin_elementwise_min)
-        // Clang would see through the select below to a compare of f with the bias and a
-        // blend, one instruction more than the minimum.
-        return __builtin_elementwise_min(lowered, f);
-#else
-        return lowered < f ? lowered : f;
-#endif
     }
 
     // Returns the accumulator's entries for row 0 of the w time steps at acc, in lane 0 of
