@@ -1,11 +1,11 @@
-// The multiplier of the factorial table, spmul_by, and its kernels: one for each width of
-// vector that the processors run, of which it uses the one asked for.
-// CMakeLists.txt builds this file alone without GCC's notes on the vector calling
-// conventions (-Wpsabi), and says why.
+// The multiplier of the factorial table, spmul_by, and its kernels, one for each width of
+// vector that processors run. The build turns GCC's notes on the vector calling conventions
+// (-Wpsabi) off for this file alone; bigfact/CMakeLists.txt says why.
+#include "bigfact.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "bigfact.h"
 #include "kernel.h"
 #include "pass16.h"
 #include "pass32.h"
