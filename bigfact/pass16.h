@@ -45,7 +45,8 @@ struct sse2_steps {
                                                         as<u32x4>(dg[j + 1]) & halfword);
             const u32x4 q1 = shuffle<u32x4, 0, 2, 4, 6>(as<u32x4>(dg[j + 2]) & halfword,
                                                         as<u32x4>(dg[j + 3]) & halfword);
-            store(harvest + t + 2 * j,
+            const int p = t + 2 * j;
+            store(harvest + p,
                   __builtin_convertvector((shuffle<u32x8, 0, 1, 2, 3, 4, 5, 6, 7>(q0, q1)), u16x8));
         }
     }
@@ -70,7 +71,8 @@ struct portable_steps {
 #pragma GCC unroll 4
         for (int j = 0; j < pass16_vectors; j += 2) {
             const u16x8 heads = shuffle<u16x8, 0, 4, 8, 12, 0, 4, 8, 12>(dg[j], dg[j + 1]);
-            store(harvest + t + 2 * j, as<halves>(heads).lower);
+            const int p = t + 2 * j;
+            store(harvest + p, as<halves>(heads).lower);
         }
     }
 };
