@@ -105,7 +105,7 @@ template <class pass> struct kernel {
         // Before time step 0 the rows' sums are those of zeros, with no carry.
         std::uint32_t zeros[lanes];
         for (int i = 0; i < lanes; ++i) zeros[i] = encode(0) << pass::chain::lifted(i % rows);
-        static_assert(lead_in_steps % pass::steps_per_vector == 0, "whole vectors before step 0");
+        static_assert(rows * lead_in_steps % lanes == 0, "whole vectors before step 0");
         for (int i = 0; i < rows * lead_in_steps; i += lanes)
             store(sums + i, load<sums_vec>(zeros));
         std::uint32_t *c = sums + stride * lead_in_steps;
