@@ -20,7 +20,7 @@ namespace multiplier {
 constexpr int rows = 4;
 constexpr int block_steps = 16; // time steps of the chains between two vector passes
 constexpr int lead_blocks = 3;  // blocks the vector passes run ahead of the chains
-constexpr int lag_steps = (lead_blocks + 1) * block_steps; // of each row behind the one before
+constexpr int lag_steps = (lead_blocks + 1) * block_steps; // of a row behind the one before
 constexpr std::ptrdiff_t stride = rows;                    // sums of one time step
 static_assert(block_steps % (rows * 4) == 0 && lag_steps >= (lead_blocks + 1) * block_steps);
 
@@ -40,8 +40,8 @@ constexpr int sum_bits = 9; // of a sum, enc(x) plus a carry
 // lower row a wider field, and so a longer period. With `pinned`, each register's chain is
 // held in a general register: see pin.
 template <int lift, bool pinned> struct chains {
-    static constexpr int lower_bits = 32 + lift; // of a register's lower row
-    static constexpr int period = lift > 0 ? 8 : 4;
+    static constexpr int lower_bits = 32 + lift;    // of a register's lower row
+    static constexpr int period = lift > 0 ? 8 : 4; // steps from one clearing to the next
     static_assert(fields == 1 ||
                   (sum_bits + period * shift <= lower_bits && lower_bits + sum_bits <= 64));
     static constexpr reg kept_mask =

@@ -16,7 +16,7 @@ namespace multiplier {
 // The pass in 32-bit lanes, w time steps to a vector. Where registers hold 64 bits, the upper
 // row of each register sits 17 bits up in its field, so that the chains clear it every 8
 // steps, not every 4. The chains are pinned to general registers in the 64-byte pass; in the
-// 32-byte pass the compilers keep them there well enough alone.
+// 32-byte pass the compilers' own choice ran faster.
 template <int w> struct pass32 {
     static constexpr int steps_per_vector = w;
     static constexpr int lift = fields == 2 ? 17 : 0; // bits
