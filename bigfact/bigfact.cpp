@@ -1,6 +1,6 @@
 // The factorial table: the decimal long multiplication spmul, the factorial builder fact and
-// the input loop run that answers each number read. spmul chooses, once, the widest form of
-// the vector kernel in kernel.h that the processor runs.
+// the input loop run that answers each number read. spmul uses the widest of the multiplier's
+// kernels (multipliers.cpp) that the processor runs.
 #include "bigfact.h"
 
 #include <algorithm>
@@ -8,59 +8,13 @@
 #include <climits>
 #include <cstring>
 
-#include "kernel.h"
-
 namespace {
 
-using namespace multiplier;
-
-constexpr int product_cap = 5008;    // product text and its terminator
 constexpr int result_cap = 10000;    // factorial text and its terminator
 constexpr int multiplier_cap = 5008; // multiplier text and its terminator
 constexpr int shown = 40;            // characters of a refused token named in its diagnostic
 constexpr long long saturate = 1e15; // beyond every supported number, far inside long long
-
-// Multiplies digit texts with the vectors that the processor runs best.
-using multiply_fn = bool (*)(const char *, int, const char *, int, char *);
-
-// With the vectors of the baseline: 16 bytes, one time step at a time.
-bool multiply16(const char *a, int la, const char *b, int lb, char *product) {
-    return kernel<1, 0>::multiply(a, la, b, lb, product);
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-// With AVX2: 32 bytes, two time steps at a time.
-[[gnu::target("avx2")]] bool multiply32(const char *a, int la, const char *b, int lb,
-                                        char *product) {
-    return kernel<2, wide_lift>::multiply(a, la, b, lb, product);
-}
-
-// With AVX-512: 64 bytes, four time steps at a time.
-[[gnu::target("avx512f,avx512bw,avx512vl")]] bool multiply64(const char *a, int la, const char *b,
-                                                             int lb, char *product) {
-    return kernel<4, wide_lift>::multiply(a, la, b, lb, product);
-}
-#endif
-
-// The multipliers, narrowest first.
-constexpr multiply_fn multipliers[] = {
-    multiply16,
-#if defined(__x86_64__) || defined(__i386__)
-    multiply32,
-    multiply64,
-#endif
-};
-
-// Returns how many of the multipliers, narrowest first, this processor runs.
-int runnable() {
-#if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl"))
-        return 3;
-    if (__builtin_cpu_supports("avx2")) return 2;
-#endif
-    return 1;
-}
+constexpr int radix = 10;            // of the numbers read
 
 // One number as read from the input, or the text that stood in its place.
 struct token {
@@ -91,7 +45,7 @@ bool next(FILE *in, token &t) {
     }
     for (; std::isdigit(c); c = std::getc(in), ++ndigits) {
         keep(t, len, c);
-        if (t.value < saturate) t.value = t.value * base + (c - '0');
+        if (t.value < saturate) t.value = t.value * radix + (c - '0');
     }
     t.number = ndigits > 0;
     if (t.number) {
@@ -105,28 +59,6 @@ bool next(FILE *in, token &t) {
 }
 
 } // namespace
-
-int kernels() {
-    static const int count = runnable();
-    return count;
-}
-
-char *spmul_by(int k, char *a, char *b) {
-    static char product[product_cap];
-    const int la = static_cast<int>(std::strlen(a)), lb = static_cast<int>(std::strlen(b));
-    // Outside its capacity the multiplier yields an empty text instead of running past its
-    // arrays, and so it does for an operand that is not a run of digits, whose steps would
-    // leave the range of values that the rows work in; the factorial driver never gets there.
-    if (la > operand_cap || lb > operand_cap || std::max(la, lb) + lb + 2 > acc_cap || la == 0 ||
-        lb == 0 || !multipliers[k](a, la, b, lb, product))
-        product[0] = '\0';
-    return product;
-}
-
-char *spmul(char *a, char *b) {
-    static const int widest = kernels() - 1;
-    return spmul_by(widest, a, b);
-}
 
 char *fact(int n) {
     static char result[result_cap];
@@ -165,4 +97,9 @@ int run(FILE *in, FILE *out, FILE *err, factorials table) {
         status = 1;
     }
     return status;
+}
+
+char *spmul(char *a, char *b) {
+    static const int widest = kernels() - 1;
+    return spmul_by(widest, a, b);
 }
