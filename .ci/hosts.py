@@ -502,10 +502,11 @@ def main():
     """Runs the test or, with --time, the timings."""
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     signal.signal(signal.SIGHUP, lambda *_: sys.exit(129))
-    if sys.argv[1:] == ["--time"]:
-        timing()
-    elif sys.argv[1:]:
-        raise SystemExit("usage: .ci/hosts [--time]")
+    args = sys.argv[1:]
+    if args[:1] == ["--time"] and (len(args) == 1 or len(args) == 2 and args[1].isdigit()):
+        timing(lines=int(args[1]) if len(args) == 2 else 100)
+    elif args:
+        raise SystemExit("usage: .ci/hosts [--time [LINES]]")
     else:
         test()
 
@@ -526,8 +527,8 @@ def median(values):
     return (values[len(values) // 2] + values[(len(values) - 1) // 2]) / 2
 
 
-def timing(runs=5):
-    """Times bigfact's batch of 3000 numbers in parts of 100: plainly on one core, then on 1,
+def timing(runs=5, lines=100):
+    """Times bigfact's batch of 3000 numbers in parts of lines lines: plainly on one core, then on 1,
     2, 3 and 5 cores, with parallel here and on as many hosts, one core each, with and
     without a master connection, the four in turn; the median of runs runs. Then times ssh's
     cost per part. The hosts take the first 5 cores this run may use, the sender the rest."""
@@ -557,11 +558,11 @@ def timing(runs=5):
             cut = pin(mine, [sys.executable, batchcut, "cut", "bigfact"])
             join = pin(mine, [sys.executable, batchcut, "join", "bigfact"])
             if master is None:
-                spread = ["-j", str(n), "--pipe", "-k", "-N", "100",
+                spread = ["-j", str(n), "--pipe", "-k", "-N", str(lines),
                           "taskset -c %s %s" % (",".join(map(str, cores[:n])),
                                                 command("bigfact"))]
                 return [cut, pin(mine, ["parallel"] + spread), join]
-            argv = hosts.parallel("bigfact", hosts.sshlogins(list(range(1, n + 1)), slots), 100,
+            argv = hosts.parallel("bigfact", hosts.sshlogins(list(range(1, n + 1)), slots), lines,
                                   ["-k"])
             if not master:
                 argv.remove("-M")
@@ -578,7 +579,8 @@ def timing(runs=5):
         print("hosts: hosts on cores %s, parallel and batchcut on %s" % (
             ",".join(map(str, cores)), ",".join(map(str, sender))), flush=True)
         plain_, = best([pin(cores[:1], ["./bigfact"])])
-        print("hosts: bigfact, 3000 numbers: %.2f s plain on core %d" % (plain_, cores[0]))
+        print("hosts: bigfact, 3000 numbers: %.2f s plain on core %d; parts of %d lines" % (
+            plain_, cores[0], lines))
         for n in (1, 2, 3, 5):
             here, one, two, alone = best(batch(n), batch(n, master=True, slots=1),
                                          batch(n, master=True), batch(n, master=False))
