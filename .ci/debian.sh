@@ -4,7 +4,7 @@
 # autopkgtest and piuparts in clean testbeds, and reprotest, which builds it twice under
 # varied environments and compares the packages. Fails when any of these fails. The chroots
 # are made with mmdebstrap from this machine's own apt sources; the results are left in
-# build-debian/. As .ci/package does, it installs the tools it needs when missing, and adds
+# build-debian/. It installs the tools it needs when missing (.ci/install.sh), and adds
 # the /etc/subuid and /etc/subgid lines that sbuild's unshare mode needs, which it takes out
 # again at the end.
 # The functions below run through step, out of shellcheck's sight.
@@ -13,21 +13,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 
-tools=(sbuild mmdebstrap uidmap autopkgtest piuparts reprotest faketime disorderfs blhc lintian
-  devscripts debhelper dpkg-dev cmake g++ libgtest-dev python3)
-missing=()
-for package in "${tools[@]}"; do
-  status=$(dpkg -s "$package" 2>/dev/null || true)
-  [[ $status == *$'\nStatus: install ok installed\n'* ]] || missing+=("$package")
-done
+bash .ci/install.sh debian
 sudo=()
 [ "$(id -u)" = 0 ] || sudo=(sudo)
-if [ "${#missing[@]}" -gt 0 ]; then
-  echo "debian: installing ${missing[*]}"
-  "${sudo[@]}" apt-get -q update
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=600 \
-    install -y --no-install-recommends "${missing[@]}"
-fi
 
 work=$(mktemp -d)
 # Every tool's scratch files go there too, and go with it: lintian leaves some behind.
