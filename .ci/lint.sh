@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the formatting of every source file, then runs clang-tidy and cppcheck on them,
-# pyflakes on the Python scripts, and mandoc on the manual pages.
+# then the shell scripts through shellcheck, the Python ones through pyflakes, and the
+# manual pages through mandoc.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,8 +18,16 @@ cppcheck --project=build-lint/compile_commands.json --library=googletest --libra
   --suppress='constParameterCallback:bench/*' --inline-suppr --error-exitcode=1 --quiet \
   -j"$(nproc)"
 
-# The Python scripts, and batchcut, a Python script without the extension.
-git ls-files -z '*.py' | xargs -0 pyflakes3 batchcut/batchcut
+# Prints the tracked files, links left out, whose first line matches pattern $1 or whose name
+# ends in $2.
+scripts() {
+  # shellcheck disable=SC2016 # the $ are awk's
+  git ls-files -s | awk '$1 != 120000 { print $4 }' |
+    xargs awk -v line="$1" -v name="${2:-^$}" \
+      'FNR == 1 { if ($0 ~ line || FILENAME ~ name) print FILENAME; nextfile }'
+}
+scripts '^#!.*[/ ](ba)?sh$' | xargs shellcheck
+scripts '^#!.*python' '\\.py$' | xargs pyflakes3
 
 # mandoc -Tlint must have nothing at all to say, a style remark included.
 report=$(git ls-files -z '*.1' | xargs -0 -r mandoc -Tlint 2>&1) || true
