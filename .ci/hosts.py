@@ -16,7 +16,7 @@ import time
 
 top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 bindir = os.path.join(top, "build", "bin")
-batchcut = os.path.join(top, "batchcut", "batchcut")
+batchcut = os.path.join(top, "batchcut", "batchcut.py")
 sshd = "/usr/sbin/sshd"
 cores = [2, 3, 4, 5, 6]  # the cores hosts are pinned to, one each, in turn
 tag = "b30%d" % os.getpid()  # in the name of everything set up here, so none can collide
