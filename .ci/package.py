@@ -21,10 +21,6 @@ import package_test
 top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # At most 8 jobs: the machine is shared.
 jobs = min(len(os.sched_getaffinity(0)), 8)
-# Every find_package, find_library and find_path misses, as on a machine without GoogleTest.
-hide = ["-DCMAKE_FIND_ROOT_PATH=/nonexistent", "-DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY",
-        "-DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY", "-DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY",
-        "--no-warn-unused-cli"]
 # A user's own flags and dpkg-buildflags settings, which the package build must ignore.
 user_flags = {"CXXFLAGS": "-O0 -fno-stack-protector", "CPPFLAGS": "-U_FORTIFY_SOURCE",
               "LDFLAGS": "-Wl,-z,lazy", "DEB_CXXFLAGS_APPEND": "-O1",
@@ -107,7 +103,7 @@ def build(arch, host, commit, src, env=None):
     environment = dict(os.environ, **(env or {}))
     steps = [(["git", "clone", "-q", "--no-checkout", top, src], None),
              (["git", "-C", src, "checkout", "-q", "--detach", commit], None),
-             (["cmake", "--preset", "package"] + cross + hide, src),
+             (["cmake", "--preset", "package"] + cross + package_test.hide, src),
              (["cmake", "--build", "--preset", "package", f"-j{jobs}"], src),
              (["cpack", "-G", "DEB"], f"{src}/build-package"),
              (["cpack", "-G", "TGZ"], f"{src}/build-package")]

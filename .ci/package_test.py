@@ -21,6 +21,10 @@ names = ["termcount", "bigfact", "wordclass", "primepairs"]
 want = sorted([f"bin/{n}" for n in names + ["batchcut"]]
               + [f"share/man/man1/{n}.1.gz" for n in names + ["batchcut"]]
               + ["share/doc/batch/copyright", "share/doc/batch/changelog.gz"])
+# Every find_package, find_library and find_path misses, as on a machine without GoogleTest.
+hide = ["-DCMAKE_FIND_ROOT_PATH=/nonexistent", "-DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY",
+        "-DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY", "-DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY",
+        "--no-warn-unused-cli"]
 # Each program's example: its input and the exact bytes it writes.
 examples = {
     "termcount": (b"1 10\n3 100\n-1 -1\n5 5\n",
@@ -248,9 +252,6 @@ class WithoutGoogleTest(Target):
     the way round it."""
 
     def test_configure_stops_with_one_message(self):
-        hide = ["-DCMAKE_FIND_ROOT_PATH=/nonexistent", "-DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=ONLY",
-                "-DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=ONLY",
-                "-DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY", "--no-warn-unused-cli"]
         run = subprocess.run(["cmake", "-S", self.built.source, "-B",
                               f"{self.built.work}/no-gtest"] + hide, capture_output=True,
                              text=True)
