@@ -18,6 +18,8 @@ import tempfile
 
 top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 names = ["termcount", "bigfact", "wordclass", "primepairs"]
+# The cores this may run on, as taskset leaves them.
+cores = len(os.sched_getaffinity(0))
 bindir = "build-bench/bin"
 # A few percent above the counts of the current code, so that a change that slows a program
 # fails here. valgrind runs no AVX-512, so the counts of bigfact and primepairs are those of
@@ -84,7 +86,7 @@ def build_bench():
 def machine():
     with open("/proc/cpuinfo") as f:
         model = re.search(r"^model name\s*: (.*)$", f.read(), re.M)
-    print(f"machine: {model.group(1) if model else 'unknown'}, {os.cpu_count()} cores",
+    print(f"machine: {model.group(1) if model else 'unknown'}, {cores} cores",
           flush=True)
 
 
@@ -314,7 +316,7 @@ def builds(install):
                 os.remove(log)
             if (logged(["cmake", "-S", ".", "-B", folder] + flags, log, env)
                     or logged(["cmake", "--build", folder, "-j"], log)
-                    or logged(["ctest", "--test-dir", folder, f"-j{os.cpu_count()}"], log)):
+                    or logged(["ctest", "--test-dir", folder, f"-j{cores}"], log)):
                 print(f"builds: {name} FAILED to build or pass its tests; see {log}", flush=True)
                 status = 1
                 continue
@@ -351,9 +353,9 @@ def builds(install):
                 row += f" {ratio:>10}"
             print(row, flush=True)
     if status == 0:
-        print(f"builds: every build within {build_slack} of {reference}")
+        print(f"builds: every build within {build_slack:.2f} of {reference}")
     else:
-        print(f"builds: FAILED (a ratio marked ! passes {build_slack}, or see above)")
+        print(f"builds: FAILED (a ratio marked ! passes {build_slack:.2f}, or see above)")
     return status
 
 
