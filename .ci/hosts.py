@@ -16,7 +16,7 @@ import time
 
 top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 bindir = os.path.join(top, "build", "bin")
-batchcut = os.path.join(top, "batchcut", "batchcut")
+batchcut = os.path.join(top, "batchcut", "batchcut.py")
 sshd = "/usr/sbin/sshd"
 allowed = sorted(os.sched_getaffinity(0))  # the cores this run may use (taskset sets them)
 cores = allowed[:5]  # the cores hosts are pinned to, one each, in turn, when timing

@@ -16,27 +16,24 @@ if(CROSS_ARCH STREQUAL windows)
   return()
 endif()
 
-# Debian name, GNU triple, CMake's name for the processor, qemu's name for it.
-set(cross_targets
-    amd64 x86_64-linux-gnu x86_64 x86_64
-    arm64 aarch64-linux-gnu aarch64 aarch64
-    armhf arm-linux-gnueabihf arm arm
-    i386 i686-linux-gnu i686 i386
-    ppc64el powerpc64le-linux-gnu ppc64le ppc64le
-    s390x s390x-linux-gnu s390x s390x
-    riscv64 riscv64-linux-gnu riscv64 riscv64)
-list(FIND cross_targets "${CROSS_ARCH}" at)
-math(EXPR known "${at} % 4")
-if(at LESS 0 OR NOT known EQUAL 0)
-  message(FATAL_ERROR "CROSS_ARCH is '${CROSS_ARCH}'; set it to one of amd64, arm64, armhf, "
-                      "i386, ppc64el, s390x, riscv64")
+# The target's row of cross-targets.txt: Debian name, GNU triple, CMake's name for the
+# processor, qemu's name for it.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/cross-targets.txt cross_rows REGEX "^[^#]")
+set(cross_names)
+foreach(cross_row IN LISTS cross_rows)
+  string(REGEX REPLACE "[ \t]+" ";" cross_fields "${cross_row}")
+  list(GET cross_fields 0 cross_name)
+  list(APPEND cross_names ${cross_name})
+  if(cross_name STREQUAL CROSS_ARCH)
+    list(GET cross_fields 1 triple)
+    list(GET cross_fields 2 CMAKE_SYSTEM_PROCESSOR)
+    list(GET cross_fields 3 qemu)
+  endif()
+endforeach()
+if(NOT CROSS_ARCH IN_LIST cross_names)
+  list(JOIN cross_names ", " cross_names)
+  message(FATAL_ERROR "CROSS_ARCH is '${CROSS_ARCH}'; set it to one of ${cross_names}")
 endif()
-math(EXPR at "${at} + 1")
-list(GET cross_targets ${at} triple)
-math(EXPR at "${at} + 1")
-list(GET cross_targets ${at} CMAKE_SYSTEM_PROCESSOR)
-math(EXPR at "${at} + 1")
-list(GET cross_targets ${at} qemu)
 
 set(CMAKE_SYSTEM_NAME Linux)
 if(CROSS_COMPILER STREQUAL gcc)

@@ -1,127 +1,32 @@
-#!/usr/bin/env bash
+#!/usr/bin/env python3
 # Estimates the cycles of each program's hot loop on processors that this machine lacks: the
-# loops are cross-built for aarch64 with the project's flags, by GCC and by Clang, as probes (bench/probe_*.cpp)
-# that run them alone; qemu-user counts how often each of their blocks runs, and llvm-mca
-# gives each block's cycles on a model of the core. The same for this machine's x86 build on
-# llvm-mca's Zen 4 model, beside the cycles the loops take here, for calibration.
-#   bench/mca [--install] [TYPE]  TYPE is the build type, Release by default, or None for
-#                           Debian's flags; --install installs llvm-14, llvm-19, the cross
-#                           compiler and qemu-user first; with MCA_TOP=N in the environment,
-#                           its unrounded figures and the N pieces of each loop that take the
-#                           most cycles go to stderr
+# loops are cross-built for aarch64 with the project's flags, by GCC and by Clang, as probes
+# (bench/probe_*.cpp) that run them alone; qemu-user counts how often each of their blocks
+# runs, and llvm-mca gives each block's cycles on a model of the core. The same for this
+# machine's x86 build on llvm-mca's Zen 4 model, beside the cycles the loops take here, for
+# calibration. Run as bash bench/run --mca [--install] [TYPE]; see main's options.
 # Figures: bigfact in cycles per digit step of 1776! by the 16-byte kernel (and, on x86, the
 # AVX2 one), primepairs in cycles per answer at n = 32770, wordclass in cycles per word of
 # bench/run's mix. The builds are in build-mca/TYPE, and the models' input too. Fails when
 # Clang's bigfact on Neoverse N1 or V1 takes more than 1.10 times GCC's cycles.
-set -euo pipefail
-cd "$(dirname "$0")/.."
+import argparse
+import bisect
+import collections
+import math
+import os
+import re
+import shutil
+import subprocess
+import sys
 
-# The Debian packages the estimates need.
-packages=(llvm-14 llvm-19 g++-aarch64-linux-gnu clang-16 qemu-user)
+top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The Clang that builds for aarch64 beside Debian's cross GCC.
-clang="clang++-16"
+clang = "clang++-16"
 # Timed runs of each loop here, of which the median counts.
-runs=21
-
-install=0
-type=Release
-for arg in "$@"; do
-  case $arg in
-    --install) install=1 ;;
-    -*)
-      echo "mca: unknown option $arg" >&2
-      exit 2
-      ;;
-    *) type=$arg ;;
-  esac
-done
-
-# Installs the packages above, without qemu-user-binfmt, which would register qemu with the
-# kernel for foreign programs.
-install_packages() {
-  local sudo=()
-  [ "$(id -u)" = 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
-    "${packages[@]}"
-}
-
-# Configures and builds the probes for arch (amd64 for this machine, or a Debian name for
-# the cross toolchain) into build-mca/TYPE/NAME with the build type, Debian's flags for None;
-# NAME is arch, or arch-clang for the cross build by $clang.
-build() {
-  local arch=$1 name=$1 flags=(-DMCA=ON -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE="$type")
-  [ "$arch" = amd64 ] || flags+=(--toolchain cmake/cross.cmake -DCROSS_ARCH="$arch")
-  if [ "${2:-}" = clang ]; then
-    name=$arch-clang
-    flags+=(-DCROSS_COMPILER="$clang")
-  fi
-  local dir=$out/$name
-  local env=()
-  if [ "$type" = None ]; then
-    local debian=(env DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get)
-    env=(CXXFLAGS="$("${debian[@]}" CPPFLAGS) $("${debian[@]}" CXXFLAGS)"
-      LDFLAGS="$("${debian[@]}" LDFLAGS)")
-  fi
-  rm -rf "$dir"
-  mkdir -p "$dir"
-  if ! env "${env[@]}" cmake -S . -B "$dir" "${flags[@]}" >"$dir.log" 2>&1 ||
-    ! cmake --build "$dir" -j2 --target probe_bigfact probe_primepairs probe_wordclass \
-      >>"$dir.log" 2>&1; then
-    echo "mca: the $name build failed; see $dir.log" >&2
-    exit 1
-  fi
-}
-
-# Writes bench/run's mix of words, from the same seed, to $1: a count of 10^6 and as many
-# words of 1 to 12 characters, 1% of them 1000 to 1007 long.
-words() {
-  awk 'BEGIN { srand(2); print 1000000; s = "0123456789abcdefghij3594"
-    for (i = 0; i < 1000000; i++) {
-      n = rand() < 0.01 ? 1000 + int(rand() * 8) : 1 + int(rand() * 12); w = ""
-      for (j = 0; j < n; j++) w = w substr(s, 1 + int(rand() * length(s)), 1)
-      print w } }' >"$1"
-}
-
-# Prints the median nanoseconds of the probe command "$@" here, each of the runs in turn.
-timed() {
-  "$@" | cut -d' ' -f1
-}
-
-if [ "$install" = 1 ]; then
-  install_packages
-fi
-for tool in llvm-mca-14 llvm-mca-19 llvm-objdump-19 aarch64-linux-gnu-g++ "$clang" qemu-aarch64 \
-  qemu-x86_64; do
-  command -v "$tool" >/dev/null || {
-    echo "mca: no $tool (bench/mca --install installs it)" >&2
-    exit 1
-  }
-done
-
-out=build-mca/$type
-build amd64
-build arm64
-build arm64 clang
-words "$out/words"
-
-# The loops timed here: the clock first and last, as the machine's clock may move.
-x86=$out/amd64/bench
-ghz_before=$("$x86/probe_bigfact" clock)
-ns_k0=$(timed "$x86/probe_bigfact" 0 "$runs")
-ns_k1=$(timed "$x86/probe_bigfact" 1 "$runs")
-ns_pairs=$(timed "$x86/probe_primepairs" $((runs * 100)))
-ns_words=$(timed "$x86/probe_wordclass" "$out/words" "$runs")
-ghz_after=$("$x86/probe_bigfact" clock)
-printf 'measured here: clock %s GHz before, %s GHz after\n' "$ghz_before" "$ghz_after"
-
-python3 - "$out" "$ghz_before" "$ghz_after" "$ns_k0" "$ns_k1" "$ns_pairs" "$ns_words" \
-  "$type" "$clang" <<'EOF'
-import bisect, collections, math, os, re, subprocess, sys
-
-out, ghz0, ghz1, ns_k0, ns_k1, ns_pairs, ns_words, build_type, clang = sys.argv[1:]
-ghz = (float(ghz0) + float(ghz1)) / 2
-
+timed_runs = 21
+# The tools the estimates run; bench/run --mca --install installs them (.ci/install.sh).
+tools = ["llvm-mca-14", "llvm-mca-19", "llvm-objdump-19", "aarch64-linux-gnu-g++", clang,
+         "qemu-aarch64", "qemu-x86_64"]
 # The cores: name, llvm-mca, its -mcpu, the build whose code it runs.
 cores = [
     ("Cortex-A53", "llvm-mca-14", "cortex-a53", "arm64"),
@@ -130,14 +35,13 @@ cores = [
     ("Neoverse V1", "llvm-mca-19", "neoverse-v1", "arm64"),
     ("Zen 4", "llvm-mca-19", "znver4", "amd64"),
 ]
-# The loops: name, probe, its arguments, the pattern of the functions that hold the loop, the
-# units of the figure, and the probe's output that gives how many units one run has.
-words = f"{out}/words"
+# The loops: name, probe, its arguments (WORDS is the file of bench/run's words), the pattern
+# of the functions that hold the loop, and the unit of the figure.
 loops = [
     ("bigfact 16-byte", "probe_bigfact", ["0", "1"], r"multiply16\(", "step"),
     ("bigfact AVX2", "probe_bigfact", ["1", "1"], r"multiply32\(", "step"),
     ("primepairs", "probe_primepairs", ["1"], r"^pairs_base\(", "answer"),
-    ("wordclass", "probe_wordclass", [words, "1"], None, "word"),
+    ("wordclass", "probe_wordclass", ["WORDS", "1"], None, "word"),
 ]
 # The cores on which Clang's bigfact kernel must stay within `clang_cap` times GCC's cycles.
 clang_cores, clang_cap = ("Neoverse N1", "Neoverse V1"), 1.10
@@ -155,7 +59,7 @@ branches = {"arm64": re.compile(r"^(b|b\.\w+|cbn?z|tbn?z)\s"), "amd64": re.compi
 
 # Returns the functions of the probe whose demangled names match pattern, or of the
 # program's own library when pattern is None, as (start, end, name).
-def functions(build, probe, program, pattern):
+def functions(out, build, probe, program, pattern):
     lib = f"{out}/{build}/{program}/lib{program}_lib.a"
     own = set(subprocess.run(["nm", "--defined-only", "-j", lib], capture_output=True,
                              text=True, check=True).stdout.split())
@@ -311,8 +215,8 @@ def pieces(what, blocks, runs, text, jumps):
     return found
 
 
-# Writes the pieces as regions of one llvm-mca input; returns the file's name.
-def regions(build, arch, name, found, text):
+# Writes the pieces as regions of one llvm-mca input in folder out; returns the file's name.
+def regions(out, build, arch, name, found, text):
     path = f"{out}/{build}.{name.replace(' ', '_')}.s"
     with open(path, "w") as f:
         f.write("here:\n")  # the target of every branch
@@ -347,50 +251,58 @@ def cycles(mca, cpu, arch, path):
     return [int(x) / 100 for x in re.findall(r"^Total Cycles:\s+(\d+)", res.stdout, re.M)]
 
 
+# How many of each unit one run of the probe has; None for as many as the probe counts.
 units = {"step": None, "answer": 1, "word": 1000000}
-measured = {"bigfact 16-byte": float(ns_k0), "bigfact AVX2": float(ns_k1),
-            "primepairs": float(ns_pairs), "wordclass": float(ns_words)}
-table = collections.defaultdict(dict)
-for name, probe_name, args, pattern, unit in loops:
-    program = probe_name.split("_", 1)[1]
-    # The builds: this machine's, and arm64's by GCC and by Clang, each a row of its own.
-    for build in ("arm64", "arm64-clang", "amd64"):
-        arch = build.split("-")[0]
-        row = f"{name}, Clang" if build.endswith("clang") else name
-        if name == "bigfact AVX2" and arch != "amd64":
-            continue
-        probe = f"{out}/{build}/bench/{probe_name}"
-        funcs = functions(build, probe, program, pattern)
-        if not funcs:
-            sys.exit(f"mca: no function matches {pattern} in {probe}")
-        blocks, runs = count(arch, probe, args, funcs)
-        text, jumps = instructions(arch, probe, funcs)
-        found = pieces(f"{row} on {build}", blocks, runs, text, jumps)
-        path = regions(build, arch, name, found, text)
-        per = units[unit]
-        if per is None:
-            # The digit steps of 1776!, as the probe counts them.
-            per = int(subprocess.run(qemus[arch] + [probe] + args, capture_output=True,
-                                     text=True, check=True).stdout.split()[1])
-        for core, mca, cpu, core_arch in cores:
-            if core_arch != arch:
+
+
+# Returns the cycles per unit of each loop by row and core, from the builds in folder out, and
+# the cycles measured here at ghz from the nanoseconds of each loop; words is the file of
+# bench/run's words.
+def estimate(out, words, measured, ghz):
+    table = collections.defaultdict(dict)
+    for name, probe_name, args, pattern, unit in loops:
+        args = [words if a == "WORDS" else a for a in args]
+        program = probe_name.split("_", 1)[1]
+        # The builds: this machine's, and arm64's by GCC and by Clang, each a row of its own.
+        for build in ("arm64", "arm64-clang", "amd64"):
+            arch = build.split("-")[0]
+            row = f"{name}, Clang" if build.endswith("clang") else name
+            if name == "bigfact AVX2" and arch != "amd64":
                 continue
-            c = cycles(mca, cpu, arch, path)
-            if len(c) != len(found):
-                sys.exit(f"mca: {mca} priced {len(c)} of the {len(found)} regions of {path}")
-            total = sum(n * c[i] for i, (_, n, _) in enumerate(found))
-            table[row][core] = total / per
-            # With MCA_TOP=N, the unrounded figure and the N pieces that take the most cycles,
-            # to stderr.
-            if "MCA_TOP" in os.environ:
-                print(f"{row} on {core}: {total / per} cycles per {unit}", file=sys.stderr)
-            top = sorted(((n * c[i], i) for i, (_, n, _) in enumerate(found)), reverse=True)
-            for cyc, i in top[:int(os.environ.get("MCA_TOP", "0"))]:
-                what, n, body = found[i]
-                print(f"{row} on {core}: {what}, {len(body)} instructions, "
-                      f"{n} runs of {c[i]:.2f} cycles, {cyc / total:.0%}", file=sys.stderr)
-        if arch == "amd64":
-            table[row]["measured"] = measured[name] * ghz / per
+            probe = f"{out}/{build}/bench/{probe_name}"
+            funcs = functions(out, build, probe, program, pattern)
+            if not funcs:
+                sys.exit(f"mca: no function matches {pattern} in {probe}")
+            blocks, runs = count(arch, probe, args, funcs)
+            text, jumps = instructions(arch, probe, funcs)
+            found = pieces(f"{row} on {build}", blocks, runs, text, jumps)
+            path = regions(out, build, arch, name, found, text)
+            per = units[unit]
+            if per is None:
+                # The digit steps of 1776!, as the probe counts them.
+                per = int(subprocess.run(qemus[arch] + [probe] + args, capture_output=True,
+                                         text=True, check=True).stdout.split()[1])
+            for core, mca, cpu, core_arch in cores:
+                if core_arch != arch:
+                    continue
+                c = cycles(mca, cpu, arch, path)
+                if len(c) != len(found):
+                    sys.exit(f"mca: {mca} priced {len(c)} of the {len(found)} regions of {path}")
+                total = sum(n * c[i] for i, (_, n, _) in enumerate(found))
+                table[row][core] = total / per
+                # With MCA_TOP=N, the unrounded figure and the N pieces that take the most cycles,
+                # to stderr.
+                if "MCA_TOP" in os.environ:
+                    print(f"{row} on {core}: {total / per} cycles per {unit}", file=sys.stderr)
+                top = sorted(((n * c[i], i) for i, (_, n, _) in enumerate(found)), reverse=True)
+                for cyc, i in top[:int(os.environ.get("MCA_TOP", "0"))]:
+                    what, n, body = found[i]
+                    print(f"{row} on {core}: {what}, {len(body)} instructions, "
+                          f"{n} runs of {c[i]:.2f} cycles, {cyc / total:.0%}", file=sys.stderr)
+            if arch == "amd64":
+                table[row]["measured"] = measured[name] * ghz / per
+    return table
+
 
 # Returns x to three significant figures, in plain digits, with commas between thousands.
 def figures(x):
@@ -399,28 +311,108 @@ def figures(x):
     return f"{r:,.{places}f}"
 
 
-heads = [c[0] for c in cores] + ["measured"]
-print(f"build type {build_type}; cycles per unit; measured here at {ghz:.2f} GHz; the rows "
-      f"of Clang are arm64's built by {clang}")
-print("| loop | unit | " + " | ".join(heads) + " | Zen 4 / measured |")
-print("|---|---|" + "---|" * (len(heads) + 1))
-for name, _, _, _, unit in loops:
-    for label in (name, f"{name}, Clang"):
-        if label not in table:
-            continue
-        row = table[label]
-        cells = [figures(row[h]) if h in row else "" for h in heads]
-        ratio = f"{row['Zen 4'] / row['measured']:.2f}" if "measured" in row else ""
-        print(f"| {label} | {unit} | " + " | ".join(cells) + f" | {ratio} |")
 
-# Clang's figures against GCC's on each arm64 core, unrounded, and the check of bigfact's.
-arm = [c[0] for c in cores if c[3] == "arm64"]
-print("Clang / GCC on arm64: " + "; ".join(
-    f"{name} " + ", ".join(f"{table[name + ', Clang'][c] / table[name][c]:.3f}" for c in arm)
-    for name, *_ in loops if name + ", Clang" in table) + f" ({', '.join(arm)})")
-over = [c for c in clang_cores
-        if table["bigfact 16-byte, Clang"][c] > clang_cap * table["bigfact 16-byte"][c]]
-if over:
-    sys.exit(f"mca: Clang's bigfact 16-byte takes more than {clang_cap} times GCC's cycles "
-             f"on {', '.join(over)}")
-EOF
+# Prints the table of the estimates, and fails when Clang's bigfact takes more than clang_cap
+# times GCC's cycles on one of clang_cores.
+def report(table, ghz, build_type):
+    heads = [c[0] for c in cores] + ["measured"]
+    print(f"build type {build_type}; cycles per unit; measured here at {ghz:.2f} GHz; the rows "
+          f"of Clang are arm64's built by {clang}")
+    print("| loop | unit | " + " | ".join(heads) + " | Zen 4 / measured |")
+    print("|---|---|" + "---|" * (len(heads) + 1))
+    for name, _, _, _, unit in loops:
+        for label in (name, f"{name}, Clang"):
+            if label not in table:
+                continue
+            row = table[label]
+            cells = [figures(row[h]) if h in row else "" for h in heads]
+            ratio = f"{row['Zen 4'] / row['measured']:.2f}" if "measured" in row else ""
+            print(f"| {label} | {unit} | " + " | ".join(cells) + f" | {ratio} |")
+
+    # Clang's figures against GCC's on each arm64 core, unrounded, and the check of bigfact's.
+    arm = [c[0] for c in cores if c[3] == "arm64"]
+    print("Clang / GCC on arm64: " + "; ".join(
+        f"{name} " + ", ".join(f"{table[name + ', Clang'][c] / table[name][c]:.3f}" for c in arm)
+        for name, *_ in loops if name + ", Clang" in table) + f" ({', '.join(arm)})")
+    over = [c for c in clang_cores
+            if table["bigfact 16-byte, Clang"][c] > clang_cap * table["bigfact 16-byte"][c]]
+    if over:
+        sys.exit(f"mca: Clang's bigfact 16-byte takes more than {clang_cap} times GCC's cycles "
+                 f"on {', '.join(over)}")
+
+
+# Configures and builds the probes for arch (amd64 for this machine, or a Debian name for the
+# cross toolchain) into out/NAME with the build type, Debian's flags for None; NAME is arch,
+# or arch-clang for the cross build by clang.
+def build(out, build_type, arch, by_clang=False):
+    name = f"{arch}-clang" if by_clang else arch
+    flags = ["-DMCA=ON", "-DBUILD_TESTING=OFF", f"-DCMAKE_BUILD_TYPE={build_type}"]
+    if build_type == "None":
+        flags.append("-DDEBIAN_FLAGS=ON")
+    if arch != "amd64":
+        flags += ["--toolchain", "cmake/cross.cmake", f"-DCROSS_ARCH={arch}"]
+    if by_clang:
+        flags.append(f"-DCROSS_COMPILER={clang}")
+    folder = f"{out}/{name}"
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    with open(f"{folder}.log", "w") as log:
+        for command in (["cmake", "-S", ".", "-B", folder] + flags,
+                        ["cmake", "--build", folder, "-j2", "--target", "probe_bigfact",
+                         "probe_primepairs", "probe_wordclass"]):
+            if subprocess.run(command, stdout=log, stderr=subprocess.STDOUT).returncode != 0:
+                sys.exit(f"mca: the {name} build failed; see {folder}.log")
+
+
+# Returns the first word the probe command prints: the median nanoseconds of its runs, or
+# the clock in GHz.
+def first_word(*command):
+    return subprocess.run(command, capture_output=True, text=True, check=True).stdout.split()[0]
+
+
+def main():
+    parser = argparse.ArgumentParser(
+        prog="bench/run --mca",
+        description="Estimates the hot loops' cycles on arm64 cores and Zen 4 with llvm-mca.",
+        epilog="With MCA_TOP=N in the environment, the unrounded figures and the N pieces of "
+               "each loop that take the most cycles go to standard error.")
+    parser.add_argument("--install", action="store_true",
+                        help="install llvm-14, llvm-19, the cross compiler and qemu-user first")
+    parser.add_argument("type", nargs="?", default="Release",
+                        help="the build type, Release by default, or None for Debian's flags")
+    args = parser.parse_args()
+    os.chdir(top)
+    if args.install:
+        subprocess.run(["bash", ".ci/install.sh", "mca", "qemu"], check=True)
+    for tool in tools:
+        if not shutil.which(tool):
+            sys.exit(f"mca: no {tool} (bench/run --mca --install installs it)")
+
+    out = f"build-mca/{args.type}"
+    build(out, args.type, "amd64")
+    build(out, args.type, "arm64")
+    build(out, args.type, "arm64", by_clang=True)
+    inputs = f"{out}/inputs"
+    os.makedirs(inputs, exist_ok=True)
+    subprocess.run(["bash", "bench/inputs.sh", inputs], check=True)
+    words = f"{inputs}/wordclass.large"
+
+    # The loops timed here: the clock first and last, as the machine's clock may move.
+    x86 = f"{out}/amd64/bench"
+    ghz_before = first_word(f"{x86}/probe_bigfact", "clock")
+    runs = str(timed_runs)
+    ns = {
+        "bigfact 16-byte": first_word(f"{x86}/probe_bigfact", "0", runs),
+        "bigfact AVX2": first_word(f"{x86}/probe_bigfact", "1", runs),
+        "primepairs": first_word(f"{x86}/probe_primepairs", str(timed_runs * 100)),
+        "wordclass": first_word(f"{x86}/probe_wordclass", words, runs),
+    }
+    ghz_after = first_word(f"{x86}/probe_bigfact", "clock")
+    print(f"measured here: clock {ghz_before} GHz before, {ghz_after} GHz after", flush=True)
+    ghz = (float(ghz_before) + float(ghz_after)) / 2
+    measured = {name: float(figure) for name, figure in ns.items()}
+    report(estimate(out, words, measured, ghz), ghz, args.type)
+
+
+if __name__ == "__main__":
+    main()
