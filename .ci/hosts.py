@@ -19,7 +19,7 @@ bindir = os.path.join(top, "build", "bin")
 batchcut = os.path.join(top, "batchcut", "batchcut.py")
 sshd = "/usr/sbin/sshd"
 allowed = sorted(os.sched_getaffinity(0))  # the cores this run may use (taskset sets them)
-cores = allowed[:5]  # the cores hosts are pinned to, one each, in turn, when timing
+cores = allowed[:5]  # the cores hosts are pinned to, in turn (one each when timing)
 sender = allowed[5:]  # where parallel and batchcut run then: the rest
 tag = "b30%d" % os.getpid()  # in the name of everything set up here, so none can collide
 net = "169.254.30."  # link-local; the client is .100, host i is .i
@@ -163,7 +163,7 @@ class lab:
     def start(self, i):
         """Starts host i's sshd, in a mount namespace where the work folder and root's home
         are its own (so that no start-up file of this machine's runs there)."""
-        pin = ["taskset", "-c", str(cores[i - 1])] if self.pinned else []
+        pin = ["taskset", "-c", str(cores[(i - 1) % len(cores)])] if self.pinned else []
         log = open(self.path("h%d" % i, "sshd.log"), "ab")
         self.daemons[i] = subprocess.Popen(
             ["ip", "netns", "exec", self.hosts[i - 1]] + pin +
