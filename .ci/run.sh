@@ -26,6 +26,15 @@ bash .ci/lint
 # by lintian and run from the package (arm64's under qemu); as root, amd64's is installed too.
 bash .ci/package amd64 arm64
 
+# The fuzz targets, built beside the steps up to the fuzz step, which waits for them: Clang
+# takes about ten minutes of one core for bigfact's kernels under UndefinedBehaviorSanitizer,
+# and the Debian step runs one job at a time. Its own process group, so that a failed step
+# stops it whole.
+cmake --preset fuzz >/dev/null
+setsid cmake --build --preset fuzz -j >build-fuzz/build.log 2>&1 &
+fuzz_build=$!
+trap 'kill -- -"$fuzz_build" 2>/dev/null || true' EXIT
+
 # The Debian source package, built by sbuild in a clean chroot and checked by lintian, blhc,
 # autopkgtest, piuparts and reprotest; it installs these tools itself when missing.
 bash .ci/debian
@@ -53,4 +62,9 @@ bash bench/run --builds
 bash bench/run --mca
 
 # Each fuzz target for a bounded time.
+if ! wait "$fuzz_build"; then
+  cat build-fuzz/build.log
+  exit 1
+fi
+trap - EXIT
 bash fuzz/run 45

@@ -86,7 +86,7 @@ inline unsigned first(mask m) {
 #if defined(NIBBLE_MASKS)
     return static_cast<unsigned>(__builtin_ctzll(m)) / per;
 #else
-    return static_cast<unsigned>(__builtin_ctz(m));
+    return static_cast<unsigned>(__builtin_ctz(m)) / per;
 #endif
 }
 
