@@ -9,7 +9,8 @@ import sys
 import tempfile
 import unittest
 
-batchcut, bindir = [sys.executable, sys.argv[1]], sys.argv[2]
+# The script runs by its own first line, as a user runs it, under the system's Python.
+batchcut, bindir = [sys.argv[1]], sys.argv[2]
 part = "./%s; s=$?; printf '\\036%%d\\n' $s; [ $s -lt 2 ]"  # as batchcut(1) gives it
 sizes = [1, 1000]  # lines to a part: a cut after every line, and none
 
