@@ -269,18 +269,21 @@ class fault:
         ns = self.lab.hosts[self.victim - 1]
         want, seen = inode(ns), set()
         while not self.done.is_set():
-            # Only processes not seen before are looked at, so that a part is caught early.
+            # Processes elsewhere are passed over once seen, so that a part is caught early.
+            # One on the host is looked at again until it is the program: a part's shell forks
+            # it under its own name and only then runs the program in it.
             running = []
             for entry in os.listdir("/proc"):
                 if not entry.isdigit() or entry in seen:
                     continue
-                seen.add(entry)
                 try:
-                    if (os.readlink("/proc/%s/ns/net" % entry) == want and
-                            open("/proc/%s/comm" % entry).read().strip() == self.program):
+                    if os.readlink("/proc/%s/ns/net" % entry) != want:
+                        seen.add(entry)
+                    elif open("/proc/%s/comm" % entry).read().strip() == self.program:
+                        seen.add(entry)
                         running.append(int(entry))
                 except OSError:
-                    continue
+                    seen.add(entry)
             if not running:
                 time.sleep(0.0005)
                 continue
