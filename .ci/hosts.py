@@ -283,7 +283,7 @@ class fault:
                         seen.add(entry)
                         running.append(int(entry))
                 except OSError:
-                    seen.add(entry)
+                    continue  # gone; a process given its id later is looked at afresh
             if not running:
                 time.sleep(0.0005)
                 continue
