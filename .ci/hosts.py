@@ -506,10 +506,10 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     signal.signal(signal.SIGHUP, lambda *_: sys.exit(129))
     args = sys.argv[1:]
-    if args[:1] == ["--time"] and (len(args) == 1 or len(args) == 2 and args[1].isdigit()):
-        timing(lines=int(args[1]) if len(args) == 2 else 100)
+    if args[:1] == ["--time"] and len(args) <= 3 and all(a.isdigit() for a in args[1:]):
+        timing(*map(int, args[1:]))
     elif args:
-        raise SystemExit("usage: .ci/hosts [--time [LINES]]")
+        raise SystemExit("usage: .ci/hosts [--time [LINES [NUMBERS]]]")
     else:
         test()
 
@@ -530,11 +530,12 @@ def median(values):
     return (values[len(values) // 2] + values[(len(values) - 1) // 2]) / 2
 
 
-def timing(runs=5, lines=100):
-    """Times bigfact's batch of 3000 numbers in parts of lines lines: plainly on one core, then on 1,
-    2, 3 and 5 cores, with parallel here and on as many hosts, one core each, with and
-    without a master connection, the four in turn; the median of runs runs. Then times ssh's
-    cost per part. The hosts take the first 5 cores this run may use, the sender the rest."""
+def timing(lines=100, numbers=3000, runs=5):
+    """Times bigfact's batch of numbers numbers in parts of lines lines: plainly on one core,
+    then on 1, 2, 3 and 5 cores, with parallel here and on as many hosts, one core each, with
+    and without a master connection, the four in turn; the median of runs runs. Then times
+    each run's set-up on the hosts, and ssh's cost per part. The hosts take the first 5 cores
+    this run may use, the sender the rest."""
     if len(allowed) < 6:
         raise SystemExit("hosts: --time needs 6 cores, 5 for the hosts and 1 for the sender")
     hosts = lab(len(cores), pinned=True)
@@ -543,7 +544,7 @@ def timing(runs=5, lines=100):
         path = hosts.path("numbers")
         x = 20261223
         with open(path, "w") as file:
-            for _ in range(3000):
+            for _ in range(numbers):
                 x = x * 16807 % 2147483647
                 file.write("%d\n" % (x % 1777))
         client = hosts.path("client")
@@ -582,8 +583,8 @@ def timing(runs=5, lines=100):
         print("hosts: hosts on cores %s, parallel and batchcut on %s" % (
             ",".join(map(str, cores)), ",".join(map(str, sender))), flush=True)
         plain_, = best([pin(cores[:1], ["./bigfact"])])
-        print("hosts: bigfact, 3000 numbers: %.2f s plain on core %d; parts of %d lines" % (
-            plain_, cores[0], lines))
+        print("hosts: bigfact, %d numbers: %.2f s plain on core %d; parts of %d lines" % (
+            numbers, plain_, cores[0], lines))
         for n in (1, 2, 3, 5):
             here, one, two, alone = best(batch(n), batch(n, master=True, slots=1),
                                          batch(n, master=True), batch(n, master=False))
@@ -592,6 +593,20 @@ def timing(runs=5, lines=100):
                   " %.2f s with 2 and no master" % (
                       n, "s" if n > 1 else "", here, n, "s" if n > 1 else "", one,
                       100 * here / one, two, 100 * here / two, alone), flush=True)
+            # What a run costs before and after its parts: the same recipes on two parts a
+            # host of factorials that take no time (0! each), connections and copies
+            # included; the rest of each run is its parts' work.
+            tiny = hosts.path("tiny-%d" % n)
+            with open(tiny, "w") as file:
+                file.write("0\n" * (2 * n * lines))
+            here0, one0, two0 = best(batch(n), batch(n, master=True, slots=1),
+                                     batch(n, master=True), feed=tiny)
+            print("hosts: %d core%s: a run of no work takes %.2f s here, %.2f s and %.2f s on"
+                  " the hosts; the rest, the parts' work, goes at %.0f%% and %.0f%% of the"
+                  " throughput here" % (
+                      n, "s" if n > 1 else "", here0, one0, two0,
+                      100 * (here - here0) / (one - one0), 100 * (here - here0) / (two - two0)),
+                  flush=True)
         # ssh's own cost per part: 30 parts that do nothing, on one host, less the same here.
         empty = hosts.path("empty")
         with open(empty, "w") as file:
