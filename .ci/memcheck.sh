@@ -17,8 +17,15 @@ check() {
 }
 
 # Every kernel that valgrind runs (it reports no AVX-512), on short operands; every word
-# path, on random text through reads of many sizes.
-check bigfact/bigfact_test '*/Spmul.*:Spmul/Differential.*/short_pairs*:SpmulOperands.*'
+# path, on random text through reads of many sizes. The two run side by side: valgrind runs
+# a program on one core.
+check bigfact/bigfact_test '*/Spmul.*:Spmul/Differential.*/short_pairs*:SpmulOperands.*' &
+kernels=$!
 check wordclass/wordclass_test \
-  'WordclassReader.ReadsRandomTextAsAPlainReader:WordclassReader.ReadsTheCountAcrossReads'
+  'WordclassReader.ReadsRandomTextAsAPlainReader:WordclassReader.ReadsTheCountAcrossReads' &
+readers=$!
+status=0
+wait "$kernels" || status=1
+wait "$readers" || status=1
+[ "$status" = 0 ] || exit 1
 echo "memcheck: clean"

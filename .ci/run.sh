@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 bash .ci/install.sh all
 
 # The tests, as the README runs them.
-cmake -S . -B build && cmake --build build -j && ctest --test-dir build --output-on-failure
+cmake -S . -B build && cmake --build build -j && ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # The same tests, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake --preset sanitize && cmake --build --preset sanitize -j && ctest --preset sanitize
