@@ -84,20 +84,13 @@ googletest() {
     touch "$prefix/built"
 }
 
-# Prints the GoogleTest build that target $1 uses: its architecture's, but windows-clang's
-# own.
-kit() {
-  if [ "$1" = windows-clang ]; then echo "$1"; else echo "${1%%-*}"; fi
-}
-
 # Builds everything for target name, a Debian architecture or one with a variant after a
 # dash, and runs the tests; prints its line and returns 1 on failure.
 target() {
   local name=$1 arch=${1%%-*} build=$out/$1 start=$SECONDS options=() environment=() only=()
   local tests=()
   # GoogleTest's build, and the compiler it is built with where that is not the target's own.
-  local kit compiler=()
-  kit=$(kit "$1")
+  local kit=${1%%-*} compiler=()
   if [ -n "${models[$name]:-}" ]; then
     # The build is amd64's; qemu takes the model from its environment, in every emulated
     # program that the build's listing of the tests and the tests start too.
@@ -106,6 +99,7 @@ target() {
   elif [ "$name" = arm64-ubsan ]; then
     options=(-DUBSAN=ON)
   elif [ "$name" = windows-clang ]; then
+    kit=$name
     compiler=(-DCROSS_COMPILER="$clang")
     options=("${compiler[@]}")
   elif [ "$name" = arm64-asan ]; then
@@ -165,34 +159,11 @@ if [[ " ${targets[*]} " == *" windows"* ]]; then
   bash .ci/install.sh windows
 fi
 
-# The targets run in two lanes side by side, so that one lane's steps that leave cores idle
-# (configuring, linking, wine's waits) overlap the other's compiling and testing. Targets of
-# one GoogleTest build, which amd64's share their build folder too, keep to one lane, in
-# order; each kit goes to the lane that has fewer targets when it first comes.
-declare -A lane_of=()
-lanes=("" "")
-sizes=(0 0)
-for name in "${targets[@]}"; do
-  k=$(kit "$name")
-  [ -n "${lane_of[$k]:-}" ] || lane_of[$k]=$((sizes[0] <= sizes[1] ? 0 : 1))
-  lane=${lane_of[$k]}
-  lanes[lane]+=" $name"
-  sizes[lane]=$((sizes[lane] + 1))
+failed=()
+for arch in "${targets[@]}"; do
+  target "$arch" || failed+=("$arch")
 done
-
-# Runs the targets of lane $1 in turn; adds each that fails to the file of failures.
-run_lane() {
-  local name
-  for name in $1; do
-    target "$name" || echo "$name" >>"$out/failed"
-  done
-}
-
-rm -f "$out/failed"
-run_lane "${lanes[0]}" &
-run_lane "${lanes[1]}" &
-wait
-if [ -s "$out/failed" ]; then
-  echo "cross: FAILED for $(sort "$out/failed" | tr '\n' ' ')" >&2
+if [ "${#failed[@]}" -gt 0 ]; then
+  echo "cross: FAILED for ${failed[*]}" >&2
   exit 1
 fi
