@@ -586,25 +586,26 @@ def timing(lines=100, numbers=3000, runs=5):
         print("hosts: bigfact, %d numbers: %.2f s plain on core %d; parts of %d lines" % (
             numbers, plain_, cores[0], lines))
         for n in (1, 2, 3, 5):
-            here, one, two, alone = best(batch(n), batch(n, master=True, slots=1),
-                                         batch(n, master=True), batch(n, master=False))
+            plural = "s" if n > 1 else ""
+            # Here, and on the hosts with a master and 1 or 2 slots; timed on no work too.
+            recipes = [batch(n), batch(n, master=True, slots=1), batch(n, master=True)]
+            here, one, two, alone = best(*recipes, batch(n, master=False))
             print("hosts: %d core%s: parallel here %.2f s; on %d host%s with a master %.2f s"
                   " with 1 job slot each (%.0f%% of the throughput here), %.2f s with 2 (%.0f%%);"
                   " %.2f s with 2 and no master" % (
-                      n, "s" if n > 1 else "", here, n, "s" if n > 1 else "", one,
-                      100 * here / one, two, 100 * here / two, alone), flush=True)
+                      n, plural, here, n, plural, one, 100 * here / one, two, 100 * here / two,
+                      alone), flush=True)
             # What a run costs before and after its parts: the same recipes on two parts a
             # host of factorials that take no time (0! each), connections and copies
             # included; the rest of each run is its parts' work.
             tiny = hosts.path("tiny-%d" % n)
             with open(tiny, "w") as file:
                 file.write("0\n" * (2 * n * lines))
-            here0, one0, two0 = best(batch(n), batch(n, master=True, slots=1),
-                                     batch(n, master=True), feed=tiny)
+            here0, one0, two0 = best(*recipes, feed=tiny)
             print("hosts: %d core%s: a run of no work takes %.2f s here, %.2f s and %.2f s on"
                   " the hosts; the rest, the parts' work, goes at %.0f%% and %.0f%% of the"
                   " throughput here" % (
-                      n, "s" if n > 1 else "", here0, one0, two0,
+                      n, plural, here0, one0, two0,
                       100 * (here - here0) / (one - one0), 100 * (here - here0) / (two - two0)),
                   flush=True)
         # ssh's own cost per part: 30 parts that do nothing, on one host, less the same here.
