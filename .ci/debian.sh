@@ -74,16 +74,16 @@ step() {
 # minimal one for piuparts, on which nothing but the package leaves a file behind.
 mapfile -t sources < <(ls /etc/apt/sources.list /etc/apt/sources.list.d/*.list \
   /etc/apt/sources.list.d/*.sources 2>/dev/null || true)
-chroots() {
-  local pids=() pid code=0
-  mmdebstrap --variant=buildd bookworm "$work/buildd.tar" "${sources[@]}" &
-  pids+=($!)
+buildd() {
+  mmdebstrap --variant=buildd bookworm "$work/buildd.tar" "${sources[@]}"
+}
+testbeds() {
+  local pid code=0
   mmdebstrap --variant=minbase --include=apt-utils --skip=cleanup/apt/lists bookworm \
     "$work/testbed.tar.gz" "${sources[@]}" &
-  pids+=($!)
-  mmdebstrap --variant=minbase bookworm "$work/minbase.tar.gz" "${sources[@]}" &
-  pids+=($!)
-  for pid in "${pids[@]}"; do wait "$pid" || code=1; done
+  pid=$!
+  mmdebstrap --variant=minbase bookworm "$work/minbase.tar.gz" "${sources[@]}" || code=1
+  wait "$pid" || code=1
   return "$code"
 }
 
@@ -137,13 +137,16 @@ watch() {
   grep -q "remote site is $upstream," "$work/uscan"
 }
 
+# sbuild waits only for its own chroot; the testbeds are made while it builds.
 status=0
-step chroots chroots &
-chroots_made=$!
+step buildd buildd &
+buildd_made=$!
 step source source_package || exit 1
 step reprotest reprotest_builds &
 reprotested=$!
-wait "$chroots_made" || status=1
+wait "$buildd_made" || status=1
+step testbeds testbeds &
+testbeds_made=$!
 
 cd "$out"
 changes=batch_${version}_$(dpkg --print-architecture).changes
@@ -155,14 +158,19 @@ if [ "$status" = 0 ] && step sbuild sbuild --chroot-mode=unshare --chroot="$work
   step lintian lint || status=1
   # sbuild writes its log to a file, not to the terminal.
   step blhc blhc --debian --all --line-numbers "${changes%.changes}.build" || status=1
-  # The two testbeds side by side: autopkgtest mostly compiles, piuparts mostly runs apt.
-  step autopkgtest autopkgtest --output-dir "$out/autopkgtest" "$changes" -- \
-    unshare --tarball "$work/testbed.tar.gz" &
-  tested=$!
-  step piuparts "${sudo[@]}" piuparts --basetgz="$work/minbase.tar.gz" --keep-sources-list \
-    --distribution=bookworm "$(dcmd --deb "$changes" | grep -v -- -dbgsym_)" || status=1
-  wait "$tested" || status=1
+  if wait "$testbeds_made"; then
+    # The two testbeds side by side: autopkgtest mostly compiles, piuparts mostly runs apt.
+    step autopkgtest autopkgtest --output-dir "$out/autopkgtest" "$changes" -- \
+      unshare --tarball "$work/testbed.tar.gz" &
+    tested=$!
+    step piuparts "${sudo[@]}" piuparts --basetgz="$work/minbase.tar.gz" --keep-sources-list \
+      --distribution=bookworm "$(dcmd --deb "$changes" | grep -v -- -dbgsym_)" || status=1
+    wait "$tested" || status=1
+  else
+    status=1
+  fi
 else
+  wait "$testbeds_made" || true
   status=1
 fi
 wait "$reprotested" || status=1
