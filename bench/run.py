@@ -5,6 +5,7 @@
 # Fails when a count passes its target. hyperfine's table goes to build-bench/times.md.
 # Run as bash bench/run, with the options below; bash bench/run --mca runs bench/mca.py.
 import argparse
+import concurrent.futures
 import csv
 import json
 import os
@@ -285,18 +286,55 @@ def growth(runs):
     return 0
 
 
+# Returns why folder cannot stand for the reference build, a plain Release build by cxx, or
+# None when it can: its cache must name that build type, that compiler and no flags of its own.
+def unlike_reference(folder, cxx):
+    try:
+        with open(f"{folder}/CMakeCache.txt") as f:
+            cache = dict(re.findall(r"^(\w+):\w+=(.*)$", f.read(), re.M))
+    except OSError:
+        return "it holds no configured build"
+    compiler = shutil.which(cxx)
+    if cache.get("CMAKE_BUILD_TYPE") != build_list[0][2]:
+        return f"its build type is not {build_list[0][2]}"
+    if not compiler or os.path.realpath(cache.get("CMAKE_CXX_COMPILER", "")) != \
+            os.path.realpath(compiler):
+        return f"its compiler is not {cxx}"
+    if cache.get("CMAKE_CXX_FLAGS") or cache.get("CMAKE_EXE_LINKER_FLAGS") or any(
+            cache.get(option, "OFF") != "OFF"
+            for option in ("DEBIAN_FLAGS", "SANITIZE", "UBSAN", "COVERAGE")):
+        return "it has flags or options of its own"
+    missing = [n for n in names if not os.access(f"{folder}/bin/{n}", os.X_OK)]
+    return f"it lacks {', '.join(missing)}" if missing else None
+
+
 # Configures, builds and tests each build of the list whose compiler is on the PATH, with
 # the compilers installed first when install is set; then prints each program's instructions
-# on the small inputs relative to the reference build. Returns 1 when one passes the slack,
-# when an output differs from the reference's, or when a build or its tests fail.
-def builds(install):
+# on the small inputs relative to the reference build. The reference is taken from
+# folder_of_reference when given, a folder where it is already built and tested. Returns 1
+# when one passes the slack, when an output differs from the reference's, or when a build or
+# its tests fail.
+def builds(install, folder_of_reference=None):
     if install:
         subprocess.run(["bash", ".ci/install.sh", "builds"], check=True)
     out, status, made = "build-builds", 0, []
     os.makedirs(out, exist_ok=True)
+    # The folder of each build's programs.
+    bins = {}
+    if folder_of_reference:
+        why = unlike_reference(folder_of_reference, build_list[0][1])
+        if why:
+            print(f"builds: {folder_of_reference} cannot be the reference build "
+                  f"{build_list[0][0]}: {why}")
+            return 1
+        print(f"builds: {build_list[0][0]} taken from {folder_of_reference}", flush=True)
+        bins[build_list[0][0]] = f"{folder_of_reference}/bin"
+        made.append(build_list[0][0])
     with tempfile.TemporaryDirectory() as work:
         inputs(work)
         for name, cxx, build_type, cxxflags, ldflags in build_list:
+            if name in bins:
+                continue
             if not shutil.which(cxx):
                 print(f"builds: {name} skipped: no {cxx} (bench/run --builds --install installs "
                       "it)", flush=True)
@@ -323,6 +361,7 @@ def builds(install):
             with open(log) as f:
                 tests = re.findall(r"out of (\d+)", f.read())
             print(f"builds: {name} built and passed {tests[-1] if tests else 0} tests", flush=True)
+            bins[name] = f"{folder}/bin"
             made.append(name)
         reference = build_list[0][0]
         if not made or made[0] != reference:
@@ -333,18 +372,23 @@ def builds(install):
         # small input are given as a ratio to the reference's.
         print(f"{'build':<24}" + "".join(f" {name:>10}" for name in names), flush=True)
         outputs, counts = {}, {}
+        # callgrind runs on one core: as many counts at a time as there are cores.
+        pool = concurrent.futures.ThreadPoolExecutor(max_workers=cores)
+        counting = {(name, program): pool.submit(instructions, f"{bins[name]}/{program}",
+                                                 f"{work}/{program}.small")
+                    for name in made for program in names}
         for name in made:
             row = f"{name:<24}"
             for program in names:
                 for size in ("small", "large"):
                     with open(f"{work}/{program}.{size}") as stdin:
-                        got = subprocess.run([f"{out}/{name}/bin/{program}"], stdin=stdin,
+                        got = subprocess.run([f"{bins[name]}/{program}"], stdin=stdin,
                                              capture_output=True).stdout
                     outputs.setdefault((program, size), got)
                     if got != outputs[program, size]:
                         print(f"builds: {name}'s {program} gives other output on the {size} input")
                         status = 1
-                count = instructions(f"{out}/{name}/bin/{program}", f"{work}/{program}.small")
+                count = counting[name, program].result()
                 counts.setdefault(program, count)
                 ratio = f"{count / counts[program]:.2f}"
                 if float(ratio) > build_slack:
@@ -352,6 +396,7 @@ def builds(install):
                     status = 1
                 row += f" {ratio:>10}"
             print(row, flush=True)
+        pool.shutdown()
     if status == 0:
         print(f"builds: every build within {build_slack:.2f} of {reference}")
     else:
@@ -393,10 +438,14 @@ def main():
                            "against GCC 12's Release build, within 10%%, and the same output")
     parser.add_argument("--install", action="store_true",
                         help="with --builds, install the compilers first")
+    parser.add_argument("--reference", metavar="FOLDER",
+                        help="with --builds, take GCC 12's Release build from FOLDER, where it "
+                             "is already built and tested (a plain configure's build/), rather "
+                             "than build it again")
     args = parser.parse_args()
     os.chdir(top)
     if args.builds:
-        return builds(args.install)
+        return builds(args.install, args.reference)
     if args.micro:
         return micro()
     if args.growth is not None:
