@@ -7,6 +7,31 @@ cd "$(dirname "$0")/.."
 # The Debian packages that the steps below use, those missing.
 bash .ci/install.sh all
 
+# Steps that mostly wait run beside one that keeps the cores busy: start NAME COMMAND... runs
+# the command in the background, in a process group of its own so that a failed step stops it
+# whole, with its output in build-steps/NAME.log; finish NAME waits for it, prints that
+# output, and fails when it failed.
+declare -A started=()
+start() {
+  local name=$1
+  shift
+  mkdir -p build-steps
+  setsid "$@" >"build-steps/$name.log" 2>&1 &
+  started[$name]=$!
+}
+finish() {
+  local code=0
+  wait "${started[$1]}" || code=$?
+  unset "started[$1]"
+  cat "build-steps/$1.log"
+  return "$code"
+}
+stop_started() {
+  local pid
+  for pid in "${started[@]}"; do kill -- -"$pid" 2>/dev/null || true; done
+}
+trap stop_started EXIT
+
 # The tests, as the README runs them.
 cmake -S . -B build && cmake --build build -j && ctest --test-dir build --output-on-failure -j"$(nproc)"
 
@@ -19,21 +44,20 @@ bash .ci/memcheck
 # The same tests, built for coverage; prints the figures of the programs' own code.
 bash .ci/coverage
 
-# Formatting, clang-tidy, cppcheck, shellcheck, pyflakes and the manual pages.
-bash .ci/lint
-
 # The Debian packages and tarballs for amd64 and arm64, each built twice and compared, checked
 # by lintian and run from the package (arm64's under qemu); as root, amd64's is installed too.
-bash .ci/package amd64 arm64
+# Beside the lint step: it waits on apt and lintian for nearly half its time.
+start package bash .ci/package amd64 arm64
+
+# Formatting, clang-tidy, cppcheck, shellcheck, pyflakes and the manual pages.
+bash .ci/lint
+finish package
 
 # The fuzz targets, built beside the steps up to the fuzz step, which waits for them: Clang
-# takes about ten minutes of one core for bigfact's kernels under UndefinedBehaviorSanitizer,
-# and the Debian step runs one job at a time. Its own process group, so that a failed step
-# stops it whole.
+# takes about five minutes of one core for bigfact's kernels under the sanitizers, and the
+# Debian step builds one job at a time.
 cmake --preset fuzz >/dev/null
-setsid cmake --build --preset fuzz -j >build-fuzz/build.log 2>&1 &
-fuzz_build=$!
-trap 'kill -- -"$fuzz_build" 2>/dev/null || true' EXIT
+start fuzz-build cmake --build --preset fuzz -j
 
 # The Debian source package, built by sbuild in a clean chroot and checked by lintian, blhc,
 # autopkgtest, piuparts and reprotest; it installs these tools itself when missing.
@@ -51,20 +75,17 @@ bash .ci/cross arm64 i386 s390x amd64-westmere amd64-haswell arm64-ubsan arm64-a
 bash .ci/batch
 
 # The batch recipes over ssh on 3 hosts in network namespaces, each failing in turn (root).
+# Alone: its faults are timed to strike while a part runs, which a busy core can let pass.
 bash .ci/hosts
 
 # Every build that users and distributions make, tested, with the instructions of each
-# program within 10% of the plain Release build's.
-bash bench/run --builds
+# program within 10% of the plain Release build's, which is the README's build above.
+bash bench/run --builds --reference build
 
 # The hot loops' cycles on arm64 cores, estimated by llvm-mca, for GCC's build and Clang's;
 # fails when Clang's bigfact kernel takes more than 1.10 times GCC's cycles on N1 or V1.
 bash bench/run --mca
 
 # Each fuzz target for a bounded time.
-if ! wait "$fuzz_build"; then
-  cat build-fuzz/build.log
-  exit 1
-fi
-trap - EXIT
+finish fuzz-build >/dev/null || { cat build-steps/fuzz-build.log; exit 1; }
 bash fuzz/run 45
