@@ -53,10 +53,10 @@ start package bash .ci/package amd64 arm64
 bash .ci/lint
 finish package
 
-# The fuzz targets, built beside the steps up to the fuzz step, which waits for them: Clang
-# takes about four minutes of one core for bigfact's kernels under the sanitizers. At the
-# lowest priority, so that it takes the time that the steps leave, such as the Debian step's
-# single jobs, and delays none of them.
+# The fuzz targets, built beside the Debian and cross steps: Clang takes about four minutes of
+# one core for bigfact's kernels under the sanitizers. At the lowest priority, so that it
+# takes the time that the steps leave, such as the Debian step's single jobs, and delays none
+# of them.
 cmake --preset fuzz >/dev/null
 start fuzz-build nice -n 19 cmake --build --preset fuzz -j
 
@@ -71,6 +71,10 @@ bash .ci/debian
 # zip package.
 bash .ci/cross arm64 i386 s390x amd64-westmere amd64-haswell arm64-ubsan arm64-asan arm64-clang \
   windows windows-clang
+
+# The rest of the fuzz build, if any: the hosts step and the timed runs of --mca below need
+# the cores to themselves.
+finish fuzz-build >/dev/null || { cat build-steps/fuzz-build.log; exit 1; }
 
 # bigfact's large-batch recipe with GNU parallel against a plain run.
 bash .ci/batch
@@ -88,5 +92,4 @@ bash bench/run --builds --reference build
 bash bench/run --mca
 
 # Each fuzz target for a bounded time.
-finish fuzz-build >/dev/null || { cat build-steps/fuzz-build.log; exit 1; }
 bash fuzz/run 45
