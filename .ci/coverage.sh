@@ -16,8 +16,9 @@ filters=()
 for name in "${names[@]}"; do filters+=(--filter "$name/"); done
 # A branch that only an exception or the compiler's own bookkeeping could take is no branch
 # of the program's logic.
-gcovr --root . --object-directory build-coverage "${filters[@]}" --exclude '.*_test\.cpp$' \
-  --exclude-unreachable-branches --exclude-throw-branches --json build-coverage/coverage.json
+gcovr --root . --object-directory build-coverage -j "$(nproc)" "${filters[@]}" \
+  --exclude '.*_test\.cpp$' --exclude-unreachable-branches --exclude-throw-branches \
+  --json build-coverage/coverage.json
 
 gcovr --add-tracefile build-coverage/coverage.json --root . --txt
 gcovr --add-tracefile build-coverage/coverage.json --root . --txt --branches
