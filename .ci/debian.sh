@@ -101,11 +101,9 @@ source_package() {
 # variation it has but user_group, which needs sudo and a second user account, and compares
 # the packages; when they are the same it prints their SHA-256 sums. domain_host runs unshare
 # as root, without sudo. (Its --store-dir fails on a good result: reprotest 0.7.23 replaces
-# the second build's folder with a link to the first and then removes it again.) It runs at a
-# lower priority than the steps beside it, the build chroot, sbuild and the testbeds, whose
-# chain is the longer: it takes the time that their single jobs leave.
+# the second build's folder with a link to the first and then removes it again.)
 reprotest_builds() {
-  nice -n 10 reprotest --verbosity=1 --vary=-user_group,domain_host.use_sudo=0 --no-diffoscope \
+  reprotest --verbosity=1 --vary=-user_group,domain_host.use_sudo=0 --no-diffoscope \
     "$out/batch_$version.dsc" -- null
 }
 

@@ -54,11 +54,10 @@ bash .ci/lint
 finish package
 
 # The fuzz targets, built beside the Debian and cross steps: Clang takes about four minutes of
-# one core for bigfact's kernels under the sanitizers. At the lowest priority, so that it
-# takes the time that the steps leave, such as the Debian step's single jobs, and delays none
-# of them.
+# one core for bigfact's kernels under the sanitizers, and the Debian step builds one job at a
+# time.
 cmake --preset fuzz >/dev/null
-start fuzz-build nice -n 19 cmake --build --preset fuzz -j
+start fuzz-build cmake --build --preset fuzz -j
 
 # The Debian source package, built by sbuild in a clean chroot and checked by lintian, blhc,
 # autopkgtest, piuparts and reprotest; it installs these tools itself when missing.
