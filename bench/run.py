@@ -286,17 +286,18 @@ def growth(runs):
     return 0
 
 
-# Returns why folder cannot stand for the reference build, a plain Release build by cxx, or
-# None when it can: its cache must name that build type, that compiler and no flags of its own.
-def unlike_reference(folder, cxx):
+# Returns why folder cannot stand for the reference build, the first of the list, or None
+# when it can: its cache must name that build's type, its compiler and no flags of its own.
+def unlike_reference(folder):
+    _, cxx, build_type, _, _ = build_list[0]
     try:
         with open(f"{folder}/CMakeCache.txt") as f:
             cache = dict(re.findall(r"^(\w+):\w+=(.*)$", f.read(), re.M))
     except OSError:
         return "it holds no configured build"
     compiler = shutil.which(cxx)
-    if cache.get("CMAKE_BUILD_TYPE") != build_list[0][2]:
-        return f"its build type is not {build_list[0][2]}"
+    if cache.get("CMAKE_BUILD_TYPE") != build_type:
+        return f"its build type is not {build_type}"
     if not compiler or os.path.realpath(cache.get("CMAKE_CXX_COMPILER", "")) != \
             os.path.realpath(compiler):
         return f"its compiler is not {cxx}"
@@ -317,19 +318,18 @@ def unlike_reference(folder, cxx):
 def builds(install, folder_of_reference=None):
     if install:
         subprocess.run(["bash", ".ci/install.sh", "builds"], check=True)
-    out, status, made = "build-builds", 0, []
+    out, status = "build-builds", 0
     os.makedirs(out, exist_ok=True)
-    # The folder of each build's programs.
+    # The folder of the programs of each build made, in the order of the list.
     bins = {}
     if folder_of_reference:
-        why = unlike_reference(folder_of_reference, build_list[0][1])
+        why = unlike_reference(folder_of_reference)
         if why:
             print(f"builds: {folder_of_reference} cannot be the reference build "
                   f"{build_list[0][0]}: {why}")
             return 1
         print(f"builds: {build_list[0][0]} taken from {folder_of_reference}", flush=True)
         bins[build_list[0][0]] = f"{folder_of_reference}/bin"
-        made.append(build_list[0][0])
     with tempfile.TemporaryDirectory() as work:
         inputs(work)
         for name, cxx, build_type, cxxflags, ldflags in build_list:
@@ -362,9 +362,8 @@ def builds(install, folder_of_reference=None):
                 tests = re.findall(r"out of (\d+)", f.read())
             print(f"builds: {name} built and passed {tests[-1] if tests else 0} tests", flush=True)
             bins[name] = f"{folder}/bin"
-            made.append(name)
         reference = build_list[0][0]
-        if not made or made[0] != reference:
+        if reference not in bins:
             print(f"builds: the reference build {reference} is missing")
             return 1
 
@@ -376,8 +375,8 @@ def builds(install, folder_of_reference=None):
         pool = concurrent.futures.ThreadPoolExecutor(max_workers=cores)
         counting = {(name, program): pool.submit(instructions, f"{bins[name]}/{program}",
                                                  f"{work}/{program}.small")
-                    for name in made for program in names}
-        for name in made:
+                    for name in bins for program in names}
+        for name in bins:
             row = f"{name:<24}"
             for program in names:
                 for size in ("small", "large"):
